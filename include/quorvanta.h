@@ -1,0 +1,93 @@
+/*
+ * Quorvanta: probabilities of the standard normal and the standard
+ * bivariate normal distribution.
+ *
+ * The library exports exactly three functions with unmangled names and the
+ * platform's default calling convention.  They keep no state, allocate
+ * nothing, never touch the floating-point environment and may be called
+ * from any number of threads at once.  Every double bit pattern is accepted
+ * as an argument.
+ *
+ * The same header serves C and C++ hosts, and both the shared library on
+ * Linux (libquorvanta.so) and Quorvanta.dll on 64-bit Windows.
+ */
+#ifndef QUORVANTA_H
+#define QUORVANTA_H
+
+#include <stdint.h>
+
+/*
+ * QUORVANTA_API marks the three exports.  Building the library defines
+ * QUORVANTA_BUILDING; a host that links the library's objects into its own
+ * program (no shared module at all) defines QUORVANTA_STATIC.
+ */
+#if defined(QUORVANTA_STATIC)
+#  define QUORVANTA_API
+#elif defined(_WIN32) || defined(__CYGWIN__)
+#  if defined(QUORVANTA_BUILDING)
+#    define QUORVANTA_API __declspec(dllexport)
+#  else
+#    define QUORVANTA_API __declspec(dllimport)
+#  endif
+#elif defined(__GNUC__)
+#  define QUORVANTA_API __attribute__((visibility("default")))
+#else
+#  define QUORVANTA_API
+#endif
+
+#if defined(__cplusplus)
+#  define QUORVANTA_NOEXCEPT noexcept
+extern "C" {
+#else
+#  define QUORVANTA_NOEXCEPT
+#endif
+
+/*
+ * alnorm: a tail area of the standard normal distribution at x.
+ *
+ *   upper == 1   the upper tail Q(x) = P(X > x)
+ *   upper == 0   the lower tail Phi(x) = P(X < x)
+ *   other        the upper tail of |x| while |x| <= 5, else 0.0
+ *
+ * The result always lies in [0, 1] and is never NaN.  The computed lower
+ * tail is exactly 1.0 beyond x = 5 and the computed upper tail exactly 0.0
+ * beyond x = 12.5 (mirrored for negative x).  +inf gives 0.0 (upper) or 1.0
+ * (lower), -inf the reverse; a NaN x gives 1.0 for upper == 0 and 0.0 for
+ * every other selector.  Over 0 <= x <= 12.5 the upper tail is within 5e-12
+ * absolutely and 5e-11 relatively of the exact value.
+ */
+QUORVANTA_API double alnorm(double x, int32_t upper) QUORVANTA_NOEXCEPT;
+
+/*
+ * bivnor: P(X > h, Y > k) for two standard normal variates with
+ * correlation r, the upper-orthant probability.
+ *
+ * Returns a value in [0, 1], or exactly -1.0 when |r| > 1 (infinities
+ * included) whatever h and k are, NaN ones too.  A NaN r gives NaN.  For
+ * 0 < |r| < 1 a NaN limit gives NaN, and so does an infinite limit or one
+ * whose square overflows (|h| or |k| >= 1.34e154) unless |r| is below about
+ * 3.1e-9.  The closed forms for r = 0, +1 and -1 take infinite limits with
+ * Q(+inf) = 0 and Q(-inf) = 1.  For limits within +-5 and |r| <= 0.9999 the
+ * result is within about 1e-9 of the exact probability, except where the
+ * normal tail cut-off at 5 enters, which costs up to about 3e-7.
+ */
+QUORVANTA_API double bivnor(double h, double k, double r) QUORVANTA_NOEXCEPT;
+
+/*
+ * fastbivnor: bivnor for hosts that pass arguments by address.
+ *
+ * Reads *h, *k and *r once each, computes bivnor of them, stores the value
+ * through result with one 8-byte store and returns it as well.  result may
+ * be the address of one of the inputs.  If h, k or r is a null pointer the
+ * value is a quiet NaN; if result is null nothing is stored and the value
+ * is only returned.
+ */
+QUORVANTA_API double fastbivnor(const double *h, const double *k,
+                                const double *r,
+                                double *result) QUORVANTA_NOEXCEPT;
+
+#if defined(__cplusplus)
+}
+#endif
+
+#endif /* QUORVANTA_H */

@@ -1,0 +1,114 @@
+// bivnor: the upper-orthant probability P(X > h, Y > k) of two standard
+// normal variates with correlation r.
+//
+// Method (Donnelly, ACM Algorithm 462).  With Q the upper normal tail and T
+// Owen's function,
+//   P = Q(h)/2 + Q(k)/2 - T(h, a_h) - T(k, a_k) - [h k < 0]/2,
+//   a_h = (k/h - r) / sqrt(1 - r^2),  a_k = (h/k - r) / sqrt(1 - r^2),
+// where a zero limit contributes no T term and no half tail of its own.  T
+// is even in its first argument; each term is evaluated at the negated
+// limit.  r = 0, r = +-1 and h = k = 0 have closed forms; |r| > 1 gives the
+// error value -1.0.  The sum is accumulated in one running double, the term
+// for h first, and clamped to [0, 1] at the end.
+//
+// Accuracy: for limits within +-5 and |r| <= 0.9999 within about 1e-9 of
+// the exact probability, except where a normal tail past the cut-off at 5
+// enters (up to about 3e-7).  The constants pi and 2 pi are one unit in the
+// last place above the doubles nearest to them; the method defines them so.
+#include "core.h"
+#include "math_functions.h"
+
+namespace {
+
+// The tolerance of the T series: pi divided by ten nine times over, each
+// quotient rounded.  This is one unit in the last place below pi / 1e9
+// formed with a single division, and the method defines this one.
+constexpr double series_tolerance()
+{
+    double c = 3.1415926535897936;
+    for (int i = 0; i < 9; ++i) {
+        c = c / 10.0;
+    }
+    return c;
+}
+static_assert(series_tolerance() == 3.1415926535897923e-09,
+              "series tolerance is 0x3E2AFC6F70213BE3");
+
+// Probabilities a little outside [0, 1] come from the roundings of the
+// terms; a NaN and -0.0 pass unchanged.
+double clamp_probability(double p)
+{
+    if (p < 0.0) {
+        return 0.0;
+    }
+    if (p > 1.0) {
+        return 1.0;
+    }
+    return p;
+}
+
+}  // namespace
+
+extern "C" double bivnor(double h, double k, double r) noexcept
+{
+    // Both half tails first, whatever r turns out to be.
+    const double uh = 0.5 * alnorm(h, 1);
+    const double uk = 0.5 * alnorm(k, 1);
+
+    // Independence: the scalings by 0.5 and 4.0 are exact, so this is
+    // Q(h) * Q(k) to the bit.
+    if (r == 0.0) {
+        return clamp_probability((4.0 * uh) * uk);
+    }
+
+    // |r| > 1, infinities included (r * r overflows to +inf), is reported in
+    // the value and not clamped.
+    const double d = 1.0 - r * r;
+    if (d < 0.0) {
+        return -1.0;
+    }
+
+    // d is exactly zero only for r = +1 and r = -1.
+    if (d == 0.0) {
+        if (r < 0.0) {
+            if (h + k < 0.0) {
+                return clamp_probability(((uh + uk) + (uh + uk)) - 1.0);
+            }
+            return 0.0;  // also for a NaN h + k
+        }
+        if (h - k < 0.0) {
+            return clamp_probability(uk + uk);
+        }
+        return clamp_probability(uh + uh);  // also for a NaN h - k
+    }
+
+    // General path; a NaN r arrives here with a NaN d.
+    const double s = quorvanta::math::sqrt(d);
+    const double c = series_tolerance();
+
+    if (h == 0.0) {
+        if (k == 0.0) {
+            return clamp_probability((quorvanta::math::atan(r / s) / 6.283185307179587) + 0.25);
+        }
+        const double sum = tterm(uk, -k, ((h / k) - r) / s, uk + uk, c);
+        return clamp_probability(sum);
+    }
+
+    // The sign tests look at the rounded product, as the method does: when
+    // h k underflows to zero the sum starts at the half tail of h alone.  A
+    // NaN product (an infinite limit times a zero one) counts as non-zero.
+    double sum = uh;
+    const double p = h * k;
+    if (p < 0.0) {
+        sum = sum - 0.5;
+    }
+    if (p != 0.0) {
+        sum = sum + uk;
+    }
+    sum = tterm(sum, -h, ((k / h) - r) / s, uh + uh, c);
+    if (k == 0.0) {
+        return clamp_probability(sum);
+    }
+    sum = tterm(sum, -k, ((h / k) - r) / s, uk + uk, c);
+    return clamp_probability(sum);
+}

@@ -1,0 +1,25 @@
+// Internal declarations shared by the three computations of the core.
+#ifndef QUORVANTA_CORE_CORE_H
+#define QUORVANTA_CORE_CORE_H
+
+#include "quorvanta.h"
+
+// The arithmetic of the core is exact to the last bit only when every
+// operation rounds to binary64 on its own.  Refuse builds that would break
+// that silently.  (Contraction cannot be detected here; the build turns it
+// off for the core's target and a test compares against a -march=native
+// build that has FMA available.)
+#if defined(__FAST_MATH__)
+#error "the numerical core must not be compiled with fast-math"
+#endif
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
+#error "the numerical core needs binary64 evaluation (SSE2), not x87"
+#endif
+
+// Folds one Owen T term T(w, a) into the running sum of the bivariate
+// probability and returns the new sum.  g is Phi(w) and c the series
+// tolerance.  Defined in owen_t.cpp.
+double tterm(double running_sum, double w, double a, double g,
+             double c) noexcept;
+
+#endif

@@ -1,0 +1,60 @@
+// alnorm: tail areas of the standard normal distribution.
+//
+// Method (Hill's AS 66, Applied Statistics 1973).  The sign of x is folded
+// into the tail selector so that only the upper tail of z = |x| is ever
+// approximated.  Up to the branch point 1.28 that tail is 0.5 minus z times
+// a continued fraction in y = z^2/2; above it, a constant times exp(-y)
+// divided by a continued fraction in z.  Both fractions are evaluated in
+// their nested form, innermost first, one rounded operation at a time.
+// Beyond 5 the lower tail is taken as exactly 1.0, and beyond 12.5 the
+// upper tail as exactly 0.0.
+//
+// Accuracy: over 0 <= z <= 12.5 the upper tail is within 5e-12 absolutely
+// and 5e-11 relatively of the exact value.  The two approximations do not
+// join exactly at 1.28 (a step of about 1.4e-12), and the lower-tail cut-off
+// makes a step of about 2.9e-7 at 5.  Results from the central range depend
+// on nothing but IEEE 754 arithmetic; results from the tail range carry the
+// rounding of exp.
+#include <cstdint>
+
+#include "core.h"
+#include "math_functions.h"
+
+extern "C" double alnorm(double x, std::int32_t upper) noexcept
+{
+    // Fold the sign into the selector.  1 - upper exchanges 0 and 1 and maps
+    // every other selector to one that is again neither; it wraps around in
+    // 32 bits, so it is done in unsigned arithmetic.  A NaN and -0.0 are not
+    // below zero and keep the selector as given.
+    double z = x;
+    std::int32_t selector = upper;
+    if (x < 0.0) {
+        z = -x;
+        selector = static_cast<std::int32_t>(1u - static_cast<std::uint32_t>(upper));
+    }
+
+    // Only the upper tail is computed past the lower-tail cut-off, and
+    // nothing past the upper-tail cut-off.  NaN and +inf fail both tests.
+    double tail = 0.0;
+    if (z <= 5.0 || (selector == 1 && z <= 12.5)) {
+        const double y = (z * 0.5) * z;
+        if (z <= 1.28) {
+            double t = 48.6959930692 / (y + 5.92885724438);
+            t = 29.8213557808 / ((y + 2.62433121679) + t);
+            t = (0.399903438504 * y) / ((y + 5.75885480458) - t);
+            tail = 0.5 - z * (0.398942280444 - t);
+        } else {
+            // y lies in (0.8192, 78.125] here, so exp neither overflows nor
+            // underflows, and every divisor below stays above 1.75.
+            const double g = quorvanta::math::exp(-y);
+            double t = 30.789933034 / (z + 3.99019417011);
+            t = 15.1508972451 / ((z + 0.742380924027) + t);
+            t = 5.29330324926 / ((z + 4.8385912808) - t);
+            t = 1.98615381364 / ((z - 0.151679116635) + t);
+            t = 1.00000615302 / ((z + 0.000398064794) + t);
+            tail = (0.398942280385 * g) / ((z - 3.8052e-08) + t);
+        }
+    }
+
+    return selector == 0 ? 1.0 - tail : tail;
+}
