@@ -1,0 +1,259 @@
+// The module as a host sees it: loaded at run time by path, every export
+// bound by name.  Loading and unloading, threads, the host's floating-point
+// environment, errno and the null-address rule.
+#include <dlfcn.h>
+#include <fenv.h>
+#include <xmmintrin.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "support.h"
+
+#ifndef QUORVANTA_MODULE_PATH
+#error "QUORVANTA_MODULE_PATH must name the built module"
+#endif
+
+namespace {
+
+using namespace qvtest;
+
+using alnorm_fn = double (*)(double, std::int32_t);
+using bivnor_fn = double (*)(double, double, double);
+using fastbivnor_fn = double (*)(const double*, const double*, const double*, double*);
+
+struct Module {
+    void* handle = nullptr;
+    alnorm_fn alnorm = nullptr;
+    bivnor_fn bivnor = nullptr;
+    fastbivnor_fn fastbivnor = nullptr;
+
+    Module()
+    {
+        handle = dlopen(QUORVANTA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            ADD_FAILURE() << "dlopen(" << QUORVANTA_MODULE_PATH << "): " << dlerror();
+            return;
+        }
+        alnorm = reinterpret_cast<alnorm_fn>(dlsym(handle, "alnorm"));
+        bivnor = reinterpret_cast<bivnor_fn>(dlsym(handle, "bivnor"));
+        fastbivnor = reinterpret_cast<fastbivnor_fn>(dlsym(handle, "fastbivnor"));
+    }
+    ~Module()
+    {
+        if (handle != nullptr) {
+            dlclose(handle);
+        }
+    }
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+    bool ready() const { return alnorm != nullptr && bivnor != nullptr && fastbivnor != nullptr; }
+};
+
+bool is_loaded()
+{
+    void* handle = dlopen(QUORVANTA_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+    if (handle != nullptr) {
+        dlclose(handle);
+    }
+    return handle != nullptr;
+}
+
+// Every tabled case through the module.
+void expect_reference_values(const Module& module)
+{
+    for (const AlnormCase& c : alnorm_cases) {
+        EXPECT_TRUE(same_bits(module.alnorm(c.x, c.upper), c.bits)) << describe(c);
+    }
+    for (const BivnorCase& c : bivnor_cases) {
+        EXPECT_TRUE(same_bits(module.bivnor(c.h, c.k, c.r), c.bits)) << describe(c);
+        double out = 0.0;
+        EXPECT_TRUE(same_bits(module.fastbivnor(&c.h, &c.k, &c.r, &out), c.bits)) << describe(c);
+        EXPECT_TRUE(same_bits(out, c.bits)) << describe(c);
+    }
+}
+
+TEST(Loading, LoadUnloadAndLoadAgain)
+{
+    ASSERT_FALSE(is_loaded());
+    {
+        // Loading alone runs nothing and needs nothing.
+        Module first;
+    }
+    EXPECT_FALSE(is_loaded()) << "the module stayed mapped after its last dlclose";
+    for (int round = 0; round < 2; ++round) {
+        Module module;
+        ASSERT_TRUE(module.ready());
+        expect_reference_values(module);
+    }
+    EXPECT_FALSE(is_loaded());
+}
+
+// Arguments over every regime, for comparing calls made on different
+// threads against calls made on this one.
+std::vector<BivnorCase> mixed_cases(std::size_t count)
+{
+    std::vector<BivnorCase> cases;
+    std::uint64_t state = 21;
+    auto next = [&state] {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    };
+    auto uniform = [&next](double lo, double hi) {
+        return lo + (hi - lo) * (static_cast<double>(next() >> 11) * 0x1.0p-53);
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const double h = i % 7 == 0 ? 0.0 : uniform(-6.0, 6.0);
+        const double k = i % 11 == 0 ? 0.0 : uniform(-6.0, 6.0);
+        const double r = i % 13 == 0 ? (i % 2 == 0 ? 1.0 : -1.0) : uniform(-0.999, 0.999);
+        cases.push_back({h, k, r, 0, "mixed"});
+    }
+    return cases;
+}
+
+TEST(Threads, SixteenThreadsGetTheSingleThreadedBits)
+{
+    Module module;
+    ASSERT_TRUE(module.ready());
+    std::vector<BivnorCase> cases = mixed_cases(20000);
+    for (BivnorCase& c : cases) {
+        c.bits = bits_of(module.bivnor(c.h, c.k, c.r));
+    }
+    std::vector<std::uint64_t> tails(cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        tails[i] = bits_of(module.alnorm(cases[i].h * 2.0, static_cast<std::int32_t>(i % 2)));
+    }
+
+    constexpr int thread_count = 16;
+    std::vector<int> mismatches(thread_count, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < thread_count; ++t) {
+        threads.emplace_back([&, t] {
+            // Each thread walks the cases from its own starting point, so
+            // that different arguments meet at the same time.
+            for (std::size_t n = 0; n < cases.size(); ++n) {
+                const std::size_t i = (n + static_cast<std::size_t>(t) * 1237) % cases.size();
+                const BivnorCase& c = cases[i];
+                double out = 0.0;
+                if (bits_of(module.bivnor(c.h, c.k, c.r)) != c.bits ||
+                    bits_of(module.fastbivnor(&c.h, &c.k, &c.r, &out)) != c.bits ||
+                    bits_of(out) != c.bits ||
+                    bits_of(module.alnorm(c.h * 2.0, static_cast<std::int32_t>(i % 2))) != tails[i]) {
+                    ++mismatches[static_cast<std::size_t>(t)];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < thread_count; ++t) {
+        EXPECT_EQ(mismatches[static_cast<std::size_t>(t)], 0) << "thread " << t;
+    }
+}
+
+TEST(Threads, FirstCallAfterLoadingFromANewThread)
+{
+    Module module;
+    ASSERT_TRUE(module.ready());
+    double first = 0.0;
+    std::thread([&] { first = module.bivnor(1.0, 1.0, 0.5); }).join();
+    EXPECT_TRUE(same_bits(first, 0x3FB000EC7838AE5Cu));
+    EXPECT_EQ(bits_of(module.bivnor(1.0, 1.0, 0.5)), bits_of(first));
+}
+
+// Calls that reach every regime: central and tail ranges, closed forms,
+// reflection, the series, the clamp and the error value.
+void call_every_regime(const Module& module)
+{
+    volatile double sink = 0.0;
+    for (const AlnormCase& c : alnorm_cases) {
+        sink = sink + module.alnorm(c.x, c.upper);
+    }
+    for (const BivnorCase& c : bivnor_cases) {
+        if (c.r != 1e200) {  // the overflow case is below, on its own
+            sink = sink + module.bivnor(c.h, c.k, c.r);
+        }
+    }
+    double out = 0.0;
+    const double h = 1.0, k = -0.2, r = 0.6;
+    module.fastbivnor(&h, &k, &r, &out);
+}
+
+unsigned read_x87_control()
+{
+    unsigned short word = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+
+TEST(FloatingPointEnvironment, HostSettingsAreLeftAsTheyWere)
+{
+    Module module;
+    ASSERT_TRUE(module.ready());
+    const unsigned saved_csr = _mm_getcsr();
+    const int modes[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
+    // Flush-to-zero and denormals-are-zero (MXCSR bits 15 and 6) stand for
+    // hosts that changed more than the rounding mode.
+    const unsigned extra_bits[] = {0u, 0x8040u};
+    for (int mode : modes) {
+        for (unsigned extra : extra_bits) {
+            ASSERT_EQ(fesetround(mode), 0);
+            _mm_setcsr((_mm_getcsr() & ~0x8040u) | extra);
+            const unsigned csr_before = _mm_getcsr() & 0xFFC0u;  // control bits only
+            const unsigned x87_before = read_x87_control();
+            call_every_regime(module);
+            EXPECT_EQ(fegetround(), mode);
+            EXPECT_EQ(_mm_getcsr() & 0xFFC0u, csr_before) << "rounding mode " << mode;
+            EXPECT_EQ(read_x87_control(), x87_before) << "rounding mode " << mode;
+        }
+    }
+    // fesetround sets both the x87 and the SSE rounding; restore both.
+    fesetround(FE_TONEAREST);
+    _mm_setcsr(saved_csr);
+}
+
+TEST(FloatingPointEnvironment, OverflowingCorrelationIsAnOrdinaryEvent)
+{
+    Module module;
+    ASSERT_TRUE(module.ready());
+    feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(bits_of(module.bivnor(0.0, 0.0, 1e200)), bits_of(-1.0));
+    EXPECT_NE(fetestexcept(FE_OVERFLOW), 0) << "r * r overflows and only raises the flag";
+}
+
+TEST(Errno, UntouchedForEveryNonNaNCorrelation)
+{
+    Module module;
+    ASSERT_TRUE(module.ready());
+    for (const BivnorCase& c : bivnor_cases) {
+        if (std::isnan(c.r)) {
+            continue;
+        }
+        errno = 12345;
+        module.bivnor(c.h, c.k, c.r);
+        EXPECT_EQ(errno, 12345) << describe(c);
+    }
+    for (const AlnormCase& c : alnorm_cases) {
+        errno = 12345;
+        module.alnorm(c.x, c.upper);
+        EXPECT_EQ(errno, 12345) << describe(c);
+    }
+}
+
+TEST(ByReference, NullAddressesThroughTheModule)
+{
+    Module module;
+    ASSERT_TRUE(module.ready());
+    const double h = 1.0, k = 1.0, r = 0.5;
+    double out = 0.0;
+    EXPECT_EQ(bits_of(module.fastbivnor(nullptr, &k, &r, &out)), 0x7FF8000000000000u);
+    EXPECT_EQ(bits_of(out), 0x7FF8000000000000u);
+    EXPECT_TRUE(same_bits(module.fastbivnor(&h, &k, &r, nullptr), 0x3FB000EC7838AE5Cu));
+}
+
+}  // namespace
