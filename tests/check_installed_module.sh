@@ -1,0 +1,47 @@
+#!/bin/sh
+# Installs the build into a fresh prefix and checks the module there as a
+# packager would: exactly three exported symbols, a versioned SONAME, no
+# run-time dependency beyond libc and libm, and the evaluator working
+# against the installed copy.
+# usage: check_installed_module.sh BUILD_DIR WORK_DIR
+set -eu
+build_dir=$1
+prefix=$2/prefix
+rm -rf "$prefix"
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+
+module=$prefix/lib/libquorvanta.so.1
+[ -f "$module" ] || { echo "not installed: $module"; exit 1; }
+[ -L "$prefix/lib/libquorvanta.so" ] || { echo "missing development link libquorvanta.so"; exit 1; }
+[ -f "$prefix/include/quorvanta.h" ] || { echo "missing include/quorvanta.h"; exit 1; }
+fail=0
+
+exports=$(nm -D --defined-only "$module" | awk '{print $NF}' | sort | tr '\n' ' ')
+if [ "$exports" != "alnorm bivnor fastbivnor " ]; then
+    echo "dynamic symbols: '$exports', expected 'alnorm bivnor fastbivnor '"; fail=1
+fi
+
+soname=$(readelf -d "$module" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ "$soname" = "libquorvanta.so.1" ] || { echo "SONAME '$soname'"; fail=1; }
+
+needed=$(readelf -d "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
+for lib in $needed; do
+    case $lib in
+        libc.so.*|libm.so.*) ;;
+        *) echo "unexpected run-time dependency: $lib"; fail=1 ;;
+    esac
+done
+ldd "$module" | while read -r name rest; do
+    case $name in
+        linux-vdso.so.*|libc.so.*|libm.so.*|/lib*/ld-linux*) ;;
+        *) echo "ldd lists $name"; exit 1 ;;
+    esac
+done || fail=1
+
+if readelf -d "$module" | grep -q TEXTREL; then echo "text relocations"; fail=1; fi
+
+out=$("$prefix/bin/quorvanta" bivnor 1 1 0.5)
+[ "$out" = "0.06251409468739538 0x3FB000EC7838AE5C" ] || { echo "installed evaluator: '$out'"; fail=1; }
+
+[ $fail -eq 0 ] && echo "installed module: exports, SONAME and dependencies as expected"
+exit $fail
