@@ -31,9 +31,11 @@ for lib in $needed; do
         *) echo "unexpected run-time dependency: $lib"; fail=1 ;;
     esac
 done
+# With the library's own exp and atan the module needs no library at all,
+# which ldd reports as "statically linked".
 ldd "$module" | while read -r name rest; do
     case $name in
-        linux-vdso.so.*|libc.so.*|libm.so.*|/lib*/ld-linux*) ;;
+        linux-vdso.so.*|libc.so.*|libm.so.*|/lib*/ld-linux*|statically) ;;
         *) echo "ldd lists $name"; exit 1 ;;
     esac
 done || fail=1

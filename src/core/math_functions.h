@@ -1,9 +1,12 @@
-// The three functions of the platform's math library that the core uses.
+// The three math functions that the core uses.
 //
 // Every computation reaches exp, sqrt and atan through this header and
-// nowhere else, so another implementation can be put in at build time:
-// define QUORVANTA_MATH_HEADER to a header (in quotes or angle brackets)
-// that provides quorvanta::math::exp, sqrt and atan with these signatures.
+// nowhere else.  With QUORVANTA_PORTABLE_MATH (the default build) exp and
+// atan are the library's own correctly rounded ones, which give the same
+// bits on every platform, thread and CPU; otherwise they are the
+// platform's.  Another implementation can be put in at build time by
+// defining QUORVANTA_MATH_HEADER to a header that provides
+// quorvanta::math::exp, sqrt and atan with these signatures.
 #ifndef QUORVANTA_CORE_MATH_FUNCTIONS_H
 #define QUORVANTA_CORE_MATH_FUNCTIONS_H
 
@@ -12,17 +15,34 @@
 #else
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#if QUORVANTA_PORTABLE_MATH
+#include "portable_math.h"
+#endif
+
 namespace quorvanta::math {
 
-// exp receives only finite arguments in [-87, 0] and must give exactly 1 at
-// +-0; atan receives finite values, +-0 or NaN.
+// exp receives only finite arguments in [-87, 0]; atan finite values, +-0
+// or NaN.
+#if QUORVANTA_PORTABLE_MATH
+inline double exp(double x) noexcept { return quorvanta::portable::exp(x); }
+inline double atan(double x) noexcept { return quorvanta::portable::atan(x); }
+#else
 inline double exp(double x) noexcept { return std::exp(x); }
 inline double atan(double x) noexcept { return std::atan(x); }
+#endif
 
-// The square root must be correctly rounded, which every IEEE 754 platform
-// gives; a NaN argument may set errno where the platform reports domain
-// errors.
+// The square root is correctly rounded on every IEEE 754 platform.  The
+// portable build uses the SSE2 instruction itself, which never touches
+// errno; the platform's sqrt may set errno for a NaN argument.
+#if QUORVANTA_PORTABLE_MATH && defined(__SSE2__)
+inline double sqrt(double x) noexcept { return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_set_sd(x), _mm_set_sd(x))); }
+#else
 inline double sqrt(double x) noexcept { return std::sqrt(x); }
+#endif
 
 }  // namespace quorvanta::math
 #endif

@@ -1,0 +1,229 @@
+// atan, correctly rounded to nearest for every double.
+//
+// Method.  atan is odd, so only u = |x| is worked on.  |x| < 2^-27 gives x
+// itself (atan x = x - x^3/3 + ... lies within a quarter unit of x), and
+// |x| > 2^54 gives the double nearest pi/2 (pi/2 - atan x < 1/|x| is far
+// below the distance from pi/2 to the nearest midpoint).  Beyond 1 the
+// argument is inverted: atan x = pi/2 - atan(1/x).  Then, with c = j/64 the
+// multiple of 1/64 nearest to the argument v,
+//   atan v = atan c + atan t,   t = (v - c) / (1 + v c),   |t| <= 1/128,
+// and atan t = t - t^3/3 + t^5/5 - ...; for j = 0 that is the series in v.
+//
+// Fast path, double-double: 1/x, v - c (exact by Sterbenz's lemma) and
+// 1 + v c are formed as double-double numbers and t by a double-double
+// division, all within 2^-100; the series for t to t^11/11 is within
+// 2^-87 of atan t.  Its tail t^3 P(t^2) is a double, whose rounding errors
+// make up the bound: within 2^-66 relative, 2^-65 under a directed
+// rounding mode.  The result is returned when hi + lo +- 2^-64 rounds to
+// one double.
+//
+// Accurate path, integers only (about one call in 10^3): for v < 1/8,
+// atan v = v S(v^2) with S(z) = 1 - z/3 + z^2/5 - ... to z^23/47 in 128-bit
+// fixed point (truncation below 2^-138), times the 53-bit mantissa of v, so
+// the error is relative, below 2^-124.  For v >= 1/8 the reduction above is
+// done exactly: t = N/D with N and D integers formed from the mantissa of x,
+// divided to 128 bits; atan c comes from a table.  The error is below 3
+// units of 2^-126 on a result of at least 0.117, that is below 2^-121
+// relative.  For x > 8, 1/x is divided out to 128 bits first.
+#include <cstdint>
+
+#include "extended_arithmetic.h"
+#include "portable_math.h"
+
+namespace quorvanta::portable {
+namespace {
+
+using namespace quorvanta::extended;
+
+#include "math_tables.inc"
+
+// The 53-bit integer mantissa and exponent of a positive normal double:
+// x = mantissa * 2^exponent.
+void decompose(double x, std::uint64_t& mantissa, int& exponent)
+{
+    const std::uint64_t bits = bits_of(x);
+    mantissa = (bits & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;
+    exponent = static_cast<int>(bits >> 52) - 1023 - 52;
+}
+
+// floor(numerator * 2^128 / denominator) for numerator < denominator < 2^64.
+u128 divide_fraction(std::uint64_t numerator, std::uint64_t denominator)
+{
+    const u128 first = static_cast<u128>(numerator) << 64;
+    const u128 q1 = first / denominator;
+    const u128 second = (first % denominator) << 64;
+    const u128 q0 = second / denominator;
+    return (q1 << 64) | q0;
+}
+
+// S(z) = sum (-z)^k / (2k + 1) for a fixed-point z <= 1/64; every partial
+// sum of Horner's scheme is positive.
+u128 odd_series(u128 z)
+{
+    u128 sum = value_of(inverse_odd_fixed[23]);
+    for (int k = 22; k >= 0; --k) {
+        sum = value_of(inverse_odd_fixed[k]) - mul(z, sum);
+    }
+    return sum;
+}
+
+// atan of |N|/D, both below 2^64 with |N|/D <= 1/64, as fixed point.
+u128 atan_of_ratio(std::uint64_t numerator, std::uint64_t denominator)
+{
+    const u128 t = divide_fraction(numerator, denominator) >> 2;  // 2^-128 to 2^-126
+    return mul(t, odd_series(mul(t, t)));
+}
+
+bool is_special(double x, double& result)
+{
+    const double u = x < 0.0 ? -x : x;
+    if (!(u <= 0x1p54)) {
+        if (!(x == x)) {
+            result = x + x;  // NaN, quieted
+        } else {
+            result = x < 0.0 ? -half_pi.hi : half_pi.hi;
+        }
+        return true;
+    }
+    if (u < 0x1p-27) {
+        result = x;  // zeros and subnormals included
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+double atan_accurate(double x) noexcept
+{
+    double special = 0.0;
+    if (is_special(x, special)) {
+        return special;
+    }
+    const bool negative = x < 0.0;
+    std::uint64_t m = 0;
+    int e = 0;
+    decompose(negative ? -x : x, m, e);  // |x| = m 2^e, 2^52 <= m < 2^53
+    bool decided = false;
+
+    if (e <= -56) {
+        // |x| < 1/8: atan |x| = |x| S(x^2), x^2 = m^2 2^(2e) to 2^-126.
+        const int shift = 2 * e + fixed_scale;  // between -32 and 14
+        const u128 square = static_cast<u128>(m) * m;
+        const u128 z = shift >= 0 ? square << shift : (square + (static_cast<u128>(1) << (-shift - 1))) >> -shift;
+        const u128 s = odd_series(z);
+        // m S / 2^52 keeps 128 bits; the value is that times 2^(e + 52 - 126).
+        const u128 high = static_cast<u128>(m) * static_cast<std::uint64_t>(s >> 64);
+        const u128 low = static_cast<u128>(m) * static_cast<std::uint64_t>(s);
+        const u128 product = (high << 12) + (low >> 52);
+        return round_fixed(product, e + 52 - fixed_scale, product >> 123, negative, decided);
+    }
+
+    u128 result = 0;
+    if (e <= -53 || (e == -52 && m == 0x0010000000000000u)) {
+        // 1/8 <= |x| <= 1: t = (x - c)/(1 + x c) = (64 m - j 2^F)/(64 2^F + j m)
+        // with F = -e, between 52 and 55.
+        const int f = -e;
+        const std::uint64_t j = (m * 64 + (static_cast<std::uint64_t>(1) << (f - 1))) >> f;
+        const auto scaled = static_cast<std::int64_t>(m * 64);
+        const auto offset = static_cast<std::int64_t>(j << f);
+        const std::int64_t numerator = scaled - offset;
+        const std::uint64_t denominator = (static_cast<std::uint64_t>(64) << f) + j * m;
+        const u128 table = value_of(atan_j64_fixed[j]);
+        const u128 correction =
+            atan_of_ratio(static_cast<std::uint64_t>(numerator < 0 ? -numerator : numerator), denominator);
+        result = numerator < 0 ? table - correction : table + correction;
+    } else if (e <= -50) {
+        // 1 < |x| <= 8: with v = 1/|x|, t = (1 - c|x|)/(|x| + c)
+        // = (2^58 - j m 2^G)/(64 m 2^G + j 2^52), G = e + 52 in [0, 2].
+        const int g = e + 52;
+        // j = round(64 / |x|) = round(2^(58 - g) / m).
+        const std::uint64_t j = ((static_cast<std::uint64_t>(1) << (59 - g)) / m + 1) >> 1;
+        const auto target = static_cast<std::int64_t>(static_cast<std::uint64_t>(1) << 58);
+        const auto offset = static_cast<std::int64_t>((j * m) << g);
+        const std::int64_t numerator = target - offset;
+        const std::uint64_t denominator = ((m * 64) << g) + (j << 52);
+        const u128 table = value_of(atan_j64_fixed[j]);
+        const u128 correction =
+            atan_of_ratio(static_cast<std::uint64_t>(numerator < 0 ? -numerator : numerator), denominator);
+        const u128 inner = numerator < 0 ? table - correction : table + correction;
+        result = value_of(half_pi_fixed) - inner;
+    } else {
+        // 8 < |x| <= 2^54: v = 1/|x| = (2^178/m) 2^(-178-e) with 2^178/m
+        // divided out to 128 bits, and atan v = v S(v^2).
+        // v holds floor(2^178 / m), that is floor(2^50 * 2^128 / m).
+        const u128 v = divide_fraction(static_cast<std::uint64_t>(1) << 50, m);
+        const int to_fixed_shift = 52 + e;  // v * 2^126 = v_int >> (52 + e)
+        const u128 v_fixed = v >> to_fixed_shift;
+        const u128 z = mul(v_fixed, v_fixed);
+        const u128 s = odd_series(z);
+        result = value_of(half_pi_fixed) - (mul(v, s) >> to_fixed_shift);
+    }
+    return round_fixed(result, -fixed_scale, 4, negative, decided);
+}
+
+double atan(double x) noexcept
+{
+    double special = 0.0;
+    if (is_special(x, special)) {
+        return special;
+    }
+    const bool negative = x < 0.0;
+    const double u = negative ? -x : x;
+
+    // The reduced argument v = vh + vl.
+    double vh = u;
+    double vl = 0.0;
+    const bool inverted = u > 1.0;
+    if (inverted) {
+        vh = 1.0 / u;
+        const DoublePair p = two_prod(vh, u);
+        vl = ((1.0 - p.hi) - p.lo) / u;
+    }
+
+    // t = th + tl.
+    const int j = static_cast<int>(vh * 64.0 + 0.5);
+    double th = vh;
+    double tl = vl;
+    if (j > 0) {
+        const double c = static_cast<double>(j) * 0x1p-6;
+        const DoublePair numerator = two_sum(vh - c, vl);
+        const DoublePair vc = two_prod(vh, c);
+        const DoublePair one_plus = fast_two_sum(1.0, vc.hi);
+        const double den_hi = one_plus.hi;
+        const double den_lo = one_plus.lo + (vc.lo + vl * c);
+        th = numerator.hi / den_hi;
+        const DoublePair back = two_prod(th, den_hi);
+        const double remainder = (((numerator.hi - back.hi) - back.lo) + numerator.lo) - th * den_lo;
+        tl = remainder / den_hi;
+    }
+
+    // atan t = th + (tl - th^2 tl + th^3 P(th^2)).
+    const double z = th * th;
+    const double p =
+        z * (-0x1.5555555555555p-2 +
+             z * (0x1.999999999999ap-3 + z * (-0x1.2492492492492p-3 + z * (0x1.c71c71c71c71cp-4 - z * 0x1.745d1745d1746p-4))));
+    double hi = th;
+    double lo = (tl - z * tl) + th * p;
+
+    if (j > 0) {
+        const DoublePair a = atan_j64[j];
+        const DoublePair s = fast_two_sum(a.hi, hi);
+        hi = s.hi;
+        lo = s.lo + (a.lo + lo);
+    }
+    if (inverted) {
+        const DoublePair d = fast_two_sum(half_pi.hi, -hi);
+        hi = d.hi;
+        lo = d.lo + (half_pi.lo - lo);
+    }
+    const DoublePair y = fast_two_sum(hi, lo);
+
+    double rounded = 0.0;
+    if (round_if_decided(y.hi, y.lo, y.hi * 0x1p-64, rounded)) {
+        return negative ? -rounded : rounded;
+    }
+    return atan_accurate(x);
+}
+
+}  // namespace quorvanta::portable

@@ -1,0 +1,147 @@
+// exp, correctly rounded to nearest for every double.
+//
+// Method.  x = n ln2/64 + r with n the integer nearest to 64x/ln2 and
+// |r| <= ln2/128 (plus a rounding's worth when 64x/ln2 lies next to a half),
+// so exp(x) = 2^q * 2^(j/64) * exp(r) with n = 64q + j, 0 <= j < 64.  ln2/64
+// is split in three pieces; the first two have 36 significant bits, so
+// n * piece is exact for every |n| < 2^17 and x - n * piece1 is exact by
+// Sterbenz's lemma, in every rounding mode.
+//
+// Fast path, double-double: r = rh + rl, exp(r) = 1 + rh + rh^2/2 + rh rl +
+// rh^3 (1/6 + ... + rh^4/5040), with 1 + rh and rh^2 formed exactly; the
+// truncated terms are below 2^-75 and the roundings below 2^-74, so hi + lo
+// is within 2^-72 (relative) of exp(x), and 2^-71 under a directed rounding
+// mode.  The result is returned when hi + lo +- 2^-68 rounds to one double.
+//
+// Accurate path, integers only (about one call in 10^4 gets here, plus
+// every result near the subnormal and overflow ends): r as a 128-bit fixed
+// point number with an error of half a unit of 2^-126, exp(r) by its Taylor
+// series to r^15/15! (truncation below 2^-130), times 2^(j/64) from a
+// table.  The total error is below 4 units of 2^-126 on a value of at least
+// 0.99, that is below 2^-124 relative; the hardest double arguments known
+// for exp need about 2^-113.
+#include "portable_math.h"
+
+#include <cstdint>
+
+#include "extended_arithmetic.h"
+
+namespace quorvanta::portable {
+namespace {
+
+using namespace quorvanta::extended;
+
+#include "math_tables.inc"
+
+// The n of the reduction, nearest to 64x/ln2 or next to it: any of the two
+// keeps |r| within the ranges above.  The cast truncates in every rounding
+// mode.
+int reduction_index(double x)
+{
+    const double scaled = x * inverse_ln2_64;
+    return static_cast<int>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);
+}
+
+bool is_special(double x, double& result)
+{
+    if (!(x == x)) {
+        result = x + x;  // NaN, quieted
+        return true;
+    }
+    if (x > 709.79) {  // exp(709.79) > 2^1024; +inf included
+        result = from_bits(0x7FF0000000000000u);
+        return true;
+    }
+    if (x < -745.14) {  // exp(-745.14) < 2^-1075; -inf included
+        result = 0.0;
+        return true;
+    }
+    if (x < 0x1p-54 && x > -0x1p-54) {
+        // exp(x) lies strictly between the midpoints around 1: 1 - 2^-54
+        // and 1 + 2^-53.
+        result = 1.0;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+double exp_accurate(double x) noexcept
+{
+    double special = 0.0;
+    if (is_special(x, special)) {
+        return special;
+    }
+    const int n = reduction_index(x);
+    const double nd = static_cast<double>(n);
+    // r1 and r2 are exact doubles and multiples of 2^-106 and 2^-81; the
+    // third piece of ln2/64 is an integer times 2^-147, rounded to 2^-126.
+    const double r1 = x - nd * ln2_64_1;
+    const double r2 = nd * ln2_64_2;
+    const int drop = ln2_64_3_scale - fixed_scale;
+    const i128 r3 = (static_cast<i128>(n) * ln2_64_3_fixed + (static_cast<i128>(1) << (drop - 1))) >> drop;
+    const i128 r = to_fixed(r1) - to_fixed(r2) - r3;
+    const bool r_negative = r < 0;
+    const u128 r_magnitude = static_cast<u128>(r_negative ? -r : r);
+
+    // Horner's scheme from r^15/15! down; every partial sum is positive.
+    u128 sum = value_of(inverse_factorial_fixed[15]);
+    for (int k = 14; k >= 0; --k) {
+        const u128 product = mul(r_magnitude, sum);
+        const u128 coefficient = value_of(inverse_factorial_fixed[k]);
+        sum = r_negative ? coefficient - product : coefficient + product;
+    }
+
+    const int j = n & 63;
+    const int q = (n - j) / 64;
+    const u128 m = mul(value_of(exp2_j64_fixed[j]), sum);
+    bool decided = false;
+    return round_fixed(m, q - fixed_scale, 8, false, decided);
+}
+
+double exp(double x) noexcept
+{
+    double special = 0.0;
+    if (is_special(x, special)) {
+        return special;
+    }
+    const int n = reduction_index(x);
+    const int j = n & 63;
+    const int q = (n - j) / 64;
+    if (q < -1020 || q > 1020) {
+        return exp_accurate(x);  // subnormal or overflowing results
+    }
+    const double nd = static_cast<double>(n);
+
+    // r = rh + rl.
+    const double r1 = x - nd * ln2_64_1;
+    const double r2 = nd * ln2_64_2;
+    const DoublePair r = two_sum(r1, -r2);
+    const double rh = r.hi;
+    const double rl = r.lo - nd * ln2_64_3;
+
+    // exp(r) = 1 + rh + rh^2/2 + (rl + rh rl + rh^3 P(rh)).
+    const DoublePair square = two_prod(rh, rh);
+    const double cube = square.hi * rh;
+    const double tail =
+        cube * (0x1.5555555555555p-3 +
+                rh * (0x1.5555555555555p-5 +
+                      rh * (0x1.1111111111111p-7 + rh * (0x1.6c16c16c16c17p-10 + rh * 0x1.a01a01a01a01ap-13))));
+    const DoublePair one_plus_r = fast_two_sum(1.0, rh);
+    const DoublePair head = fast_two_sum(one_plus_r.hi, square.hi * 0.5);
+    const double low = ((one_plus_r.lo + head.lo) + (rl + square.lo * 0.5)) + (rh * rl + tail);
+
+    // Times 2^(j/64).
+    const DoublePair t = exp2_j64[j];
+    const DoublePair product = two_prod(t.hi, head.hi);
+    const DoublePair y = fast_two_sum(product.hi, product.lo + (t.hi * low + t.lo * head.hi));
+
+    double rounded = 0.0;
+    if (round_if_decided(y.hi, y.lo, y.hi * 0x1p-68, rounded)) {
+        return rounded * power_of_two(q);  // exact: the result is normal
+    }
+    return exp_accurate(x);
+}
+
+}  // namespace quorvanta::portable
