@@ -181,8 +181,9 @@ double atan(double x) noexcept
         vl = ((1.0 - p.hi) - p.lo) / u;
     }
 
-    // t = th + tl.
-    const int j = static_cast<int>(vh * 64.0 + 0.5);
+    // t = th + tl.  j rounds 64 vh half up; 128 vh is exact, so j >= 1
+    // exactly when vh >= c/2, which keeps vh - c exact.
+    const int j = (static_cast<int>(vh * 128.0) + 1) >> 1;
     double th = vh;
     double tl = vl;
     if (j > 0) {

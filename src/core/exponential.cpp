@@ -4,8 +4,9 @@
 // |r| <= ln2/128 (plus a rounding's worth when 64x/ln2 lies next to a half),
 // so exp(x) = 2^q * 2^(j/64) * exp(r) with n = 64q + j, 0 <= j < 64.  ln2/64
 // is split in three pieces; the first two have 36 significant bits, so
-// n * piece is exact for every |n| < 2^17 and x - n * piece1 is exact by
-// Sterbenz's lemma, in every rounding mode.
+// n * piece is exact for every |n| < 2^17, and x - n * piece1 is exact in
+// every rounding mode: it is a multiple of the unit in the last place of x
+// and below 2^-7 in magnitude.
 //
 // Fast path, double-double: r = rh + rl, exp(r) = 1 + rh + rh^2/2 + rh rl +
 // rh^3 (1/6 + ... + rh^4/5040), with 1 + rh and rh^2 formed exactly; the
