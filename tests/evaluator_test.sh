@@ -77,6 +77,28 @@ grep -q "^quorvanta: line 6: unknown function 'frobnicate'" "$work/err" || fail 
 grep -q "^quorvanta: line 8: not a 32-bit signed integer: '99999999999'" "$work/err" || fail "line 8 not reported"
 [ "$(wc -l <"$work/err")" -eq 3 ] || fail "batch wrote $(wc -l <"$work/err") error lines, expected 3"
 
+# check: a file made with --with-input passes; a wrong bit and a bad line
+# are reported with their line numbers.
+printf 'bivnor 1 1 0.5\nalnorm 2 0\nfastbivnor 1 -0.2 0.6\n' | "$tool" --with-input >"$work/golden"
+head -1 "$work/golden" | grep -qx "bivnor 1 1 0.5 0.06251409468739538 0x3FB000EC7838AE5C" || fail "--with-input: $(head -1 "$work/golden")"
+"$tool" check "$work/golden" >"$work/out" 2>"$work/err" || fail "check of its own output failed: $(cat "$work/out" "$work/err")"
+grep -qx "checked 3 cases: 0 differ" "$work/out" || fail "check summary: $(cat "$work/out")"
+cat >"$work/cases" <<'LINES'
+bivnor 1 1 0.5 0x3FB000EC7838AE5C
+bivnor -1 1 0.5 0x3FC3D2E07B888A0C
+alnorm 1 1 bits:3FC44ED0BB7AF370
+bivnor 1 1
+LINES
+"$tool" check "$work/cases" >"$work/out" 2>"$work/err"; status=$?
+[ $status -eq 2 ] || fail "check with a bad line exited $status, expected 2"
+grep -qx "line 2: bivnor -1 1 0.5: expected 0x3FC3D2E07B888A0C, got 0.1548729518118111 0x3FC3D2E07B888A0A" "$work/out" \
+    || fail "check difference report: $(cat "$work/out")"
+grep -q "^quorvanta: line 4: no expected bit pattern" "$work/err" || fail "check bad line: $(cat "$work/err")"
+sed -i '$d' "$work/cases"
+"$tool" check "$work/cases" >"$work/out" 2>&1; status=$?
+[ $status -eq 1 ] || fail "check with a difference exited $status, expected 1"
+grep -qx "checked 3 cases: 1 differ" "$work/out" || fail "check summary: $(cat "$work/out")"
+
 "$tool" --help | grep -q "usage: quorvanta" || fail "--help"
 
 [ $failures -eq 0 ] && echo "evaluator: all checks passed"

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -22,8 +23,9 @@
 namespace {
 
 const char* const usage_text =
-    "usage: quorvanta [--module PATH] FUNCTION ARGS...\n"
-    "       quorvanta [--module PATH] [-]        (one call per line on standard input)\n"
+    "usage: quorvanta [--module PATH] [--with-input] FUNCTION ARGS...\n"
+    "       quorvanta [--module PATH] [--with-input] [-]   (one call per line on standard input)\n"
+    "       quorvanta [--module PATH] check FILE            (compare with expected bit patterns)\n"
     "\n"
     "Evaluates an export of the Quorvanta module, which is loaded at run time.\n"
     "\n"
@@ -39,14 +41,23 @@ const char* const usage_text =
     "double, followed by its bit pattern:  0.06251409468739538 0x3FB000EC7838AE5C\n"
     "In batch mode blank lines and lines starting with # are skipped.\n"
     "\n"
+    "check FILE reads lines of a call followed by its expected result, either as a\n"
+    "bit pattern (bivnor 1 1 0.5 0x3FB000EC7838AE5C) or as the evaluator prints it\n"
+    "with --with-input (bivnor 1 1 0.5 0.06251409468739538 0x3FB000EC7838AE5C), and\n"
+    "reports every result whose bits differ, with its line, and a summary.  A file\n"
+    "made by one build with --with-input thus proves that another gives the same\n"
+    "bits.  FILE may be - for standard input.\n"
+    "\n"
     "options:\n"
     "  --module PATH   the module to load; by default the one beside this program,\n"
     "                  or ../lib/libquorvanta.so.1 of an installed tree\n"
+    "  --with-input    print each call before its result, in the form check reads\n"
     "  --help          this text\n"
     "\n"
-    "exit status: 0 when every call was evaluated, 2 on any bad input or when the\n"
-    "module cannot be loaded; bad lines are reported on standard error with their\n"
-    "line number, and the remaining lines are still evaluated.\n";
+    "exit status: 0 when every call was evaluated (and, for check, matched), 1 when\n"
+    "check found a difference, 2 on any bad input or when the module cannot be\n"
+    "loaded; bad lines are reported on standard error with their line number, and\n"
+    "the remaining lines are still evaluated.\n";
 
 using alnorm_fn = double (*)(double, std::int32_t);
 using bivnor_fn = double (*)(double, double, double);
@@ -178,9 +189,22 @@ std::string format_double(double value)
     return out + hex;
 }
 
-// Evaluates one call; prints its result to stdout or one error line to
-// stderr, naming where the call came from.
-bool evaluate(const Module& module, const std::vector<std::string>& words, const std::string& where)
+std::vector<std::string> split_words(const std::string& line)
+{
+    std::istringstream stream(line);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// Evaluates one call given as words (function, then its arguments) into
+// value; on bad input prints one error line naming where the call came
+// from and returns false.  Words past the function's arguments are left to
+// the caller when extra_allowed is set.
+bool evaluate(const Module& module, const std::vector<std::string>& words, const std::string& where,
+              double& value, std::size_t extra_allowed = 0)
 {
     auto fail = [&](const std::string& message) {
         std::fprintf(stderr, "quorvanta: %s: %s\n", where.c_str(), message.c_str());
@@ -195,12 +219,12 @@ bool evaluate(const Module& module, const std::vector<std::string>& words, const
     } else {
         return fail("unknown function '" + function + "' (alnorm, bivnor or fastbivnor)");
     }
-    if (words.size() - 1 != arity) {
+    const std::size_t given = words.size() - 1;
+    if (given < arity || given > arity + extra_allowed) {
         return fail("'" + function + "' takes " + std::to_string(arity) + " arguments, got " +
-                    std::to_string(words.size() - 1));
+                    std::to_string(given));
     }
 
-    double value = 0.0;
     if (function == "alnorm") {
         double x = 0.0;
         std::int32_t upper = 0;
@@ -211,36 +235,128 @@ bool evaluate(const Module& module, const std::vector<std::string>& words, const
             return fail("not a 32-bit signed integer: '" + words[2] + "'");
         }
         value = module.alnorm(x, upper);
-    } else {
-        double args[3] = {};
-        for (int i = 0; i < 3; ++i) {
-            if (!parse_double(words[static_cast<std::size_t>(i) + 1], args[i])) {
-                return fail("not a number: '" + words[static_cast<std::size_t>(i) + 1] + "'");
-            }
-        }
-        if (function == "bivnor") {
-            value = module.bivnor(args[0], args[1], args[2]);
-        } else {
-            double stored = 0.0;
-            value = module.fastbivnor(&args[0], &args[1], &args[2], &stored);
-            if (bits_of(stored) != bits_of(value)) {
-                return fail("fastbivnor stored " + format_double(stored) + " but returned " +
-                            format_double(value));
-            }
+        return true;
+    }
+    double args[3] = {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!parse_double(words[i + 1], args[i])) {
+            return fail("not a number: '" + words[i + 1] + "'");
         }
     }
-    std::printf("%s\n", format_double(value).c_str());
+    if (function == "bivnor") {
+        value = module.bivnor(args[0], args[1], args[2]);
+        return true;
+    }
+    double stored = 0.0;
+    value = module.fastbivnor(&args[0], &args[1], &args[2], &stored);
+    if (bits_of(stored) != bits_of(value)) {
+        return fail("fastbivnor stored " + format_double(stored) + " but returned " + format_double(value));
+    }
     return true;
 }
 
-std::vector<std::string> split_words(const std::string& line)
+std::size_t arity_of(const std::string& function) { return function == "alnorm" ? 2 : 3; }
+
+std::string join(const std::vector<std::string>& words, std::size_t count)
 {
-    std::istringstream stream(line);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;) {
-        words.push_back(word);
+    std::string out;
+    for (std::size_t i = 0; i < count && i < words.size(); ++i) {
+        out += (i ? " " : "") + words[i];
     }
-    return words;
+    return out;
+}
+
+// Evaluates and prints one call, with the call itself first if asked.
+bool evaluate_and_print(const Module& module, const std::vector<std::string>& words, const std::string& where,
+                        bool with_input)
+{
+    double value = 0.0;
+    if (!evaluate(module, words, where, value)) {
+        return false;
+    }
+    if (with_input) {
+        std::printf("%s %s\n", join(words, words.size()).c_str(), format_double(value).c_str());
+    } else {
+        std::printf("%s\n", format_double(value).c_str());
+    }
+    return true;
+}
+
+// The expected bit pattern: 0x followed by up to 16 hex digits, or bits:HEX.
+bool parse_expected(const std::string& token, std::uint64_t& bits)
+{
+    std::string digits;
+    if (token.rfind("0x", 0) == 0 || token.rfind("0X", 0) == 0) {
+        digits = token.substr(2);
+    } else if (token.rfind("bits:", 0) == 0) {
+        digits = token.substr(5);
+    } else {
+        return false;
+    }
+    double value = 0.0;
+    if (!parse_hex_bits(digits, value)) {
+        return false;
+    }
+    bits = bits_of(value);
+    return true;
+}
+
+// check FILE: 0 when every case matches, 1 when some differ, 2 on bad input.
+int check_file(const Module& module, std::istream& input)
+{
+    long cases = 0, differences = 0, bad_lines = 0;
+    std::string line;
+    for (long number = 1; std::getline(input, line); ++number) {
+        const std::vector<std::string> words = split_words(line);
+        if (words.empty() || words[0][0] == '#') {
+            continue;
+        }
+        const std::string where = "line " + std::to_string(number);
+        const std::size_t arity = arity_of(words[0]);
+        // The call, then an optional decimal, then the expected bits.
+        const bool known = words[0] == "alnorm" || words[0] == "bivnor" || words[0] == "fastbivnor";
+        if (known && words.size() < arity + 2) {
+            std::fprintf(stderr, "quorvanta: %s: no expected bit pattern after the call\n", where.c_str());
+            ++bad_lines;
+            continue;
+        }
+        double value = 0.0;
+        if (!evaluate(module, std::vector<std::string>(words.begin(), words.end() - (words.size() > 1 ? 1 : 0)),
+                      where, value, 1)) {
+            ++bad_lines;
+            continue;
+        }
+        std::uint64_t expected = 0;
+        if (!parse_expected(words.back(), expected)) {
+            std::fprintf(stderr, "quorvanta: %s: no expected bit pattern (0x...) at the end: '%s'\n", where.c_str(),
+                         words.back().c_str());
+            ++bad_lines;
+            continue;
+        }
+        if (words.size() == arity + 3) {
+            double decimal = 0.0;
+            if (!parse_double(words[arity + 1], decimal) || bits_of(decimal) != expected) {
+                std::fprintf(stderr, "quorvanta: %s: the decimal '%s' is not the expected %s\n", where.c_str(),
+                             words[arity + 1].c_str(), words.back().c_str());
+                ++bad_lines;
+                continue;
+            }
+        }
+        ++cases;
+        if (bits_of(value) != expected) {
+            ++differences;
+            char expected_text[24];
+            std::snprintf(expected_text, sizeof expected_text, "0x%016llX", static_cast<unsigned long long>(expected));
+            std::printf("%s: %s: expected %s, got %s\n", where.c_str(), join(words, arity + 1).c_str(), expected_text,
+                        format_double(value).c_str());
+        }
+    }
+    std::printf("checked %ld cases: %ld differ%s\n", cases, differences,
+                bad_lines ? (", " + std::to_string(bad_lines) + " bad lines").c_str() : "");
+    if (bad_lines != 0) {
+        return 2;
+    }
+    return differences == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -248,6 +364,7 @@ std::vector<std::string> split_words(const std::string& line)
 int main(int argc, char** argv)
 {
     std::string module_path;
+    bool with_input = false;
     int first = 1;
     while (first < argc) {
         const std::string arg = argv[first];
@@ -262,6 +379,9 @@ int main(int argc, char** argv)
             }
             module_path = argv[first + 1];
             first += 2;
+        } else if (arg == "--with-input") {
+            with_input = true;
+            first += 1;
         } else if (arg.rfind("--module=", 0) == 0) {
             module_path = arg.substr(9);
             first += 1;
@@ -282,9 +402,30 @@ int main(int argc, char** argv)
     }
 
     bool all_good = true;
+    if (first < argc && std::string(argv[first]) == "check") {
+        if (first + 2 != argc) {
+            std::fprintf(stderr, "quorvanta: check takes one FILE (or -)\n");
+            return 2;
+        }
+        const std::string path = argv[first + 1];
+        int status = 0;
+        if (path == "-") {
+            status = check_file(module, std::cin);
+        } else {
+            std::ifstream file(path);
+            if (!file) {
+                std::fprintf(stderr, "quorvanta: cannot read '%s'\n", path.c_str());
+                return 2;
+            }
+            status = check_file(module, file);
+        }
+        std::fflush(stdout);
+        dlclose(module.handle);
+        return status;
+    }
     if (first < argc && std::string(argv[first]) != "-") {
         std::vector<std::string> words(argv + first, argv + argc);
-        all_good = evaluate(module, words, "command line");
+        all_good = evaluate_and_print(module, words, "command line", with_input);
     } else {
         std::string line;
         for (long number = 1; std::getline(std::cin, line); ++number) {
@@ -292,7 +433,7 @@ int main(int argc, char** argv)
             if (words.empty() || words[0][0] == '#') {
                 continue;
             }
-            if (!evaluate(module, words, "line " + std::to_string(number))) {
+            if (!evaluate_and_print(module, words, "line " + std::to_string(number), with_input)) {
                 all_good = false;
             }
             std::fflush(stdout);
