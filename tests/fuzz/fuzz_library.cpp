@@ -1,0 +1,133 @@
+// libFuzzer target: raw bytes become whole bit patterns for (x, upper),
+// (h, k, r) and a math argument, so that NaN payloads, subnormals,
+// infinities and every selector are reached.  It asserts what the library
+// promises for every input:
+//   - alnorm is never NaN and lies in [0, 1]; for upper 0 or 1 and a non-NaN
+//     x, alnorm(-x, upper) is alnorm(x, 1 - upper) to the bit; any other
+//     selector gives the upper tail of |x| up to 5 and 0 beyond;
+//   - bivnor is exactly -1.0 when and only when 1 - r*r < 0, NaN only for a
+//     NaN correlation or a NaN or overflowing abscissa on the general path,
+//     and otherwise lies in [0, 1];
+//   - fastbivnor stores and returns bivnor's bits, also with its result
+//     cell aliasing an input;
+//   - the library's own exp and atan equal MPFR's correctly rounded ones.
+// Inputs that run a T series for 1.6e8 iterations are legitimate; run with
+// a generous -timeout (tools/fuzz does).
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "core.h"
+#include "mpfr_reference.h"
+#include "portable_math.h"
+
+namespace {
+
+std::uint64_t bits_of(double x)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+void require(bool condition)
+{
+    if (!condition) {
+        std::abort();
+    }
+}
+
+// Where the library may return NaN: a NaN correlation, or on the general
+// path a NaN limit or an abscissa (limit, or limit times slope after the
+// reflection) whose square overflows.
+bool nan_allowed(double h, double k, double r)
+{
+    if (std::isnan(r)) {
+        return true;
+    }
+    if (r == 0.0 || std::fabs(r) >= 1.0) {
+        return false;
+    }
+    const double huge = 1.3407807929942597e154;
+    if (std::isnan(h) || std::isnan(k) || std::fabs(h) >= huge || std::fabs(k) >= huge) {
+        return true;
+    }
+    // A term runs for a non-zero limit; with a slope beyond 1 its abscissa
+    // becomes limit times slope.
+    const double s = std::sqrt(1.0 - r * r);
+    auto overflows = [&](double limit, double other) {
+        if (limit == 0.0) {
+            return false;
+        }
+        const double slope = ((other / limit) - r) / s;
+        if (!(std::fabs(slope) > 1.0)) {
+            return false;
+        }
+        return !(std::fabs(limit * slope) < huge);
+    };
+    return overflows(h, k) || overflows(k, h);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 44) {
+        return -1;  // not a whole input; keep it out of the corpus
+    }
+    double x, h, k, r, m;
+    std::int32_t upper;
+    std::memcpy(&x, data, 8);
+    std::memcpy(&upper, data + 8, 4);
+    std::memcpy(&h, data + 12, 8);
+    std::memcpy(&k, data + 20, 8);
+    std::memcpy(&r, data + 28, 8);
+    std::memcpy(&m, data + 36, 8);
+
+    // Normal tail.
+    const double tail = alnorm(x, upper);
+    require(tail >= 0.0 && tail <= 1.0);
+    if (!std::isnan(x)) {
+        if (upper == 0 || upper == 1) {
+            require(bits_of(alnorm(-x, upper)) == bits_of(alnorm(x, 1 - upper)));
+        } else {
+            const double z = std::fabs(x);
+            require(bits_of(tail) == bits_of(z <= 5.0 ? alnorm(z, 1) : 0.0));
+        }
+    } else {
+        require(bits_of(tail) == bits_of(upper == 0 ? 1.0 : 0.0));
+    }
+
+    // Bivariate probability.
+    const double p = bivnor(h, k, r);
+    const bool out_of_range = 1.0 - r * r < 0.0;
+    require((bits_of(p) == bits_of(-1.0)) == out_of_range);
+    if (std::isnan(p)) {
+        require(nan_allowed(h, k, r));
+    } else if (!out_of_range) {
+        require(p >= 0.0 && p <= 1.0);
+    }
+
+    // By-reference entry, plain and with the result in the h cell.
+    double cells[3] = {h, k, r};
+    double stored = 0.0;
+    require(bits_of(fastbivnor(&cells[0], &cells[1], &cells[2], &stored)) == bits_of(p));
+    require(bits_of(stored) == bits_of(p));
+    require(bits_of(fastbivnor(&cells[0], &cells[1], &cells[2], &cells[0])) == bits_of(p));
+    require(bits_of(cells[0]) == bits_of(p) && bits_of(cells[1]) == bits_of(k) && bits_of(cells[2]) == bits_of(r));
+
+    // The library's own exp and atan, on the raw argument and on one moved
+    // into the ranges the library uses.
+    static qvtest::MpfrReference reference;
+    const double arguments[] = {m, std::fmod(m, 90.0), std::fmod(m, 2.0)};
+    for (double argument : arguments) {
+        const double e = quorvanta::portable::exp(argument);
+        const double e_expected = reference(qvtest::Function::exp, argument);
+        require(std::isnan(e_expected) ? std::isnan(e) : bits_of(e) == bits_of(e_expected));
+        const double a = quorvanta::portable::atan(argument);
+        const double a_expected = reference(qvtest::Function::atan, argument);
+        require(std::isnan(a_expected) ? std::isnan(a) : bits_of(a) == bits_of(a_expected));
+    }
+    return 0;
+}
