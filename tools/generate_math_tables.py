@@ -8,6 +8,7 @@ fixed-point constant is round(value * 2^126).
 
 usage: tools/generate_math_tables.py > src/core/math_tables.inc
 """
+import struct
 import sys
 
 import gmpy2
@@ -85,6 +86,14 @@ def main():
     for j in range(64):
         hi, lo = dd(mpfr(2) ** (mpfr(j) / 64))
         w("    {%s, %s}," % (c_double(hi), c_double(lo)))
+    w("};")
+    w("// The same, hi split as high (26 significant bits) + low.")
+    w("constexpr DoubleSplit exp2_j64_split[64] = {")
+    for j in range(64):
+        hi, lo = dd(mpfr(2) ** (mpfr(j) / 64))
+        bits = struct.unpack("<Q", struct.pack("<d", hi))[0] & 0xFFFFFFFFF8000000
+        high = struct.unpack("<d", struct.pack("<Q", bits))[0]
+        w("    {%s, %s}," % (c_double(high), c_double(hi - high)))
     w("};")
     w("constexpr Fixed exp2_j64_fixed[64] = {")
     for j in range(64):

@@ -200,10 +200,12 @@ double atan(double x) noexcept
     }
 
     // atan t = th + (tl - th^2 tl + th^3 P(th^2)).
+    // P by Estrin's scheme: -1/3 + z/5 - z^2/7 + z^3/9 - z^4/11.
     const double z = th * th;
-    const double p =
-        z * (-0x1.5555555555555p-2 +
-             z * (0x1.999999999999ap-3 + z * (-0x1.2492492492492p-3 + z * (0x1.c71c71c71c71cp-4 - z * 0x1.745d1745d1746p-4))));
+    const double z2 = z * z;
+    const double c01 = -0x1.5555555555555p-2 + z * 0x1.999999999999ap-3;
+    const double c23 = -0x1.2492492492492p-3 + z * 0x1.c71c71c71c71cp-4;
+    const double p = z * ((c01 + z2 * c23) + (z2 * z2) * -0x1.745d1745d1746p-4);
     double hi = th;
     double lo = (tl - z * tl) + th * p;
 

@@ -8,13 +8,17 @@
 // every rounding mode: it is a multiple of the unit in the last place of x
 // and below 2^-7 in magnitude.
 //
-// Fast path, double-double: r = rh + rl, exp(r) = 1 + rh + rh^2/2 + rh rl +
-// rh^3 (1/6 + ... + rh^4/5040), with 1 + rh and rh^2 formed exactly; the
-// truncated terms are below 2^-75 and the roundings below 2^-74, so hi + lo
-// is within 2^-72 (relative) of exp(x), and 2^-71 under a directed rounding
-// mode.  The result is returned when hi + lo +- 2^-68 rounds to one double.
-//
-// Accurate path, integers only (about one call in 10^4 gets here, plus
+// Fast path, double-double: r = rh + rl, exp(r) - 1 = rh + rh^2 P(rh) +
+// rl (1 + rh) with the tail rh^2 P(rh) as one double and the series cut
+// after r^9/9! (below 2^-72); the product with 2^(j/64) is formed exactly
+// from a split of the table value.  The tail's three roundings are the
+// largest error: with |r| <= ln2/128 the tail is below 2^-16 and hi + lo is
+// within 2^-66.5 of exp(x); under a directed rounding mode n may be off by
+// one, |r| < ln2/64, each rounding costs up to a whole unit and the bound is
+// 2^-64.4.  The result is returned when hi + lo +- 2^-63 rounds to one
+// double.
+
+// Accurate path, integers only (about one call in 500 gets here, plus
 // every result near the subnormal and overflow ends): r as a 128-bit fixed
 // point number with an error of half a unit of 2^-126, exp(r) by its Taylor
 // series to r^15/15! (truncation below 2^-130), times 2^(j/64) from a
@@ -107,13 +111,18 @@ double exp(double x) noexcept
     if (is_special(x, special)) {
         return special;
     }
-    const int n = reduction_index(x);
+    // n = 64x/ln2 rounded, by the shifter 1.5 * 2^52: the sum's low bits are
+    // n.  In a directed rounding mode n may be off by one, which only widens
+    // |r| to 1.5 ln2/64; the series below is good for that too.
+    const double shifter = 0x1.8p52;
+    const double shifted = x * inverse_ln2_64 + shifter;
+    const double nd = shifted - shifter;
+    const auto n = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits_of(shifted)));
     const int j = n & 63;
     const int q = (n - j) / 64;
     if (q < -1020 || q > 1020) {
         return exp_accurate(x);  // subnormal or overflowing results
     }
-    const double nd = static_cast<double>(n);
 
     // r = rh + rl.
     const double r1 = x - nd * ln2_64_1;
@@ -122,24 +131,32 @@ double exp(double x) noexcept
     const double rh = r.hi;
     const double rl = r.lo - nd * ln2_64_3;
 
-    // exp(r) = 1 + rh + rh^2/2 + (rl + rh rl + rh^3 P(rh)).
-    const DoublePair square = two_prod(rh, rh);
-    const double cube = square.hi * rh;
-    const double tail =
-        cube * (0x1.5555555555555p-3 +
-                rh * (0x1.5555555555555p-5 +
-                      rh * (0x1.1111111111111p-7 + rh * (0x1.6c16c16c16c17p-10 + rh * 0x1.a01a01a01a01ap-13))));
-    const DoublePair one_plus_r = fast_two_sum(1.0, rh);
-    const DoublePair head = fast_two_sum(one_plus_r.hi, square.hi * 0.5);
-    const double low = ((one_plus_r.lo + head.lo) + (rl + square.lo * 0.5)) + (rh * rl + tail);
+    // exp(r) - 1 = p_hi + p_lo = rh + rh^2 P(rh) + rl (1 + rh), with the
+    // tail rh^2 P(rh) as one double.
+    // P(rh) = 1/2 + rh/6 + ... + rh^7/9!, by Estrin's scheme, whose
+    // parallel halves keep the latency short.
+    const double rh2 = rh * rh;
+    const double rh4 = rh2 * rh2;
+    const double c01 = 0.5 + rh * 0x1.5555555555555p-3;
+    const double c23 = 0x1.5555555555555p-5 + rh * 0x1.1111111111111p-7;
+    const double c45 = 0x1.6c16c16c16c17p-10 + rh * 0x1.a01a01a01a01ap-13;
+    const double c67 = 0x1.a01a01a01a01ap-16 + rh * 0x1.71de3a556c734p-19;
+    const double tail = rh2 * ((c01 + rh2 * c23) + rh4 * (c45 + rh2 * c67));
+    const DoublePair p = fast_two_sum(rh, tail);
+    const double p_lo = p.lo + (rl + rh * rl);
 
-    // Times 2^(j/64).
+    // 2^(j/64) (1 + p): with p_hi cut to 26 significant bits, its products
+    // with the two halves of the table value (26 and 27 bits) are exact.
     const DoublePair t = exp2_j64[j];
-    const DoublePair product = two_prod(t.hi, head.hi);
-    const DoublePair y = fast_two_sum(product.hi, product.lo + (t.hi * low + t.lo * head.hi));
+    const DoubleSplit t_parts = exp2_j64_split[j];
+    const double p_head = from_bits(bits_of(p.hi) & 0xFFFFFFFFF8000000u);
+    const double p_rest = (p.hi - p_head) + p_lo;
+    const DoublePair y0 = fast_two_sum(t.hi, t_parts.high * p_head);
+    const double y_lo = y0.lo + (t_parts.low * p_head + (t.hi * p_rest + t.lo * (1.0 + p.hi)));
+    const DoublePair y = fast_two_sum(y0.hi, y_lo);
 
     double rounded = 0.0;
-    if (round_if_decided(y.hi, y.lo, y.hi * 0x1p-68, rounded)) {
+    if (round_if_decided(y.hi, y.lo, y.hi * 0x1p-63, rounded)) {
         return rounded * power_of_two(q);  // exact: the result is normal
     }
     return exp_accurate(x);

@@ -30,6 +30,13 @@ struct DoublePair {
     double lo;
 };
 
+// A double split into a high part of 26 significant bits and a low part of
+// 27, so that the product of either with a 26-bit double is exact.
+struct DoubleSplit {
+    double high;
+    double low;
+};
+
 constexpr u128 value_of(Fixed f) { return (static_cast<u128>(f.high) << 64) | f.low; }
 
 inline std::uint64_t bits_of(double x)

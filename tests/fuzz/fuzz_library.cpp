@@ -8,8 +8,8 @@
 //   - bivnor is exactly -1.0 when and only when 1 - r*r < 0, NaN only for a
 //     NaN correlation or a NaN or overflowing abscissa on the general path,
 //     and otherwise lies in [0, 1];
-//   - fastbivnor stores and returns bivnor's bits, also with its result
-//     cell aliasing an input;
+//   - fastbivnor stores and returns bivnor's bits, with its result cell
+//     aliasing an input;
 //   - the library's own exp and atan equal MPFR's correctly rounded ones.
 // Inputs that run a T series for 1.6e8 iterations are legitimate; run with
 // a generous -timeout (tools/fuzz does).
@@ -109,11 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(p >= 0.0 && p <= 1.0);
     }
 
-    // By-reference entry, plain and with the result in the h cell.
+    // By-reference entry, with the result cell aliasing the h cell: one
+    // call checks the returned value, the store and that the inputs were read
+    // first (inputs that run a long T series make every call count).
     double cells[3] = {h, k, r};
-    double stored = 0.0;
-    require(bits_of(fastbivnor(&cells[0], &cells[1], &cells[2], &stored)) == bits_of(p));
-    require(bits_of(stored) == bits_of(p));
     require(bits_of(fastbivnor(&cells[0], &cells[1], &cells[2], &cells[0])) == bits_of(p));
     require(bits_of(cells[0]) == bits_of(p) && bits_of(cells[1]) == bits_of(k) && bits_of(cells[2]) == bits_of(r));
 
