@@ -15,6 +15,7 @@
 //   threads/N     the typical call on N threads at once, against one
 //
 // usage: quorvanta_bench [Google Benchmark options]
+//   e.g. --benchmark_repetitions=5: the ratios are then those of the medians
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -224,6 +225,11 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            // With repetitions, the median stands for the benchmark.
+            const bool aggregate = run.run_type == Run::RT_Aggregate;
+            if (aggregate && run.aggregate_name != "median") {
+                continue;
+            }
             if (!run.error_occurred && run.counters.count("items_per_second") != 0) {
                 std::string name = run.run_name.function_name;
                 if (name.rfind("threads/", 0) == 0) {

@@ -119,6 +119,35 @@ def main():
     for j in range(65):
         w("    %s," % c_fixed(fixed(gmpy2.atan(mpfr(j) / 64))))
     w("};")
+    # Taylor coefficients of atan(c + d) in d at c = j/64, from the exact
+    # rational recurrence of 1/(1 + (c + d)^2) = sum g_n d^n:
+    #   A g_0 = 1, A g_1 + B g_0 = 0, A g_n + B g_(n-1) + g_(n-2) = 0,
+    # A = 1 + c^2, B = 2c; atan(c + d) = atan c + sum g_(n-1) d^n / n.
+    w("// atan(j/64 + d) = atan(j/64) + f1 d + d^2 (f2 + f3 d + ... + f10 d^8), j = 1..64:")
+    w("// f1 as a pair of doubles, with its high part split for an exact product,")
+    w("// then f2 to f10.  Row 0 is unused.")
+    w("struct AtanRow {")
+    w("    double f1_hi, f1_lo, f1_split_high, f1_split_low;")
+    w("    double f[9];")
+    w("};")
+    w("constexpr AtanRow atan_taylor_j64[65] = {")
+    w("    {0.0, 0.0, 0.0, 0.0, {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}},")
+    for j in range(1, 65):
+        c = gmpy2.mpq(j, 64)
+        a = 1 + c * c
+        b = 2 * c
+        g = [1 / a]
+        g.append(-b * g[0] / a)
+        for n in range(2, 11):
+            g.append(-(b * g[n - 1] + g[n - 2]) / a)
+        coefficients = [g[n - 1] / n for n in range(1, 11)]  # f1..f10
+        f1_hi, f1_lo = dd(mpfr(coefficients[0]))
+        bits = struct.unpack("<Q", struct.pack("<d", f1_hi))[0] & 0xFFFFFFFFF8000000
+        high = struct.unpack("<d", struct.pack("<Q", bits))[0]
+        rest = ", ".join(c_double(to_double(mpfr(v))) for v in coefficients[1:])
+        w("    {%s, %s, %s, %s, {%s}}," % (c_double(f1_hi), c_double(f1_lo), c_double(high),
+                                          c_double(f1_hi - high), rest))
+    w("};")
     hi, lo = dd(gmpy2.const_pi() / 2)
     w("constexpr DoublePair half_pi = {%s, %s};" % (c_double(hi), c_double(lo)))
     w("constexpr Fixed half_pi_fixed = %s;" % c_fixed(fixed(gmpy2.const_pi() / 2)))

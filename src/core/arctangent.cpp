@@ -9,7 +9,9 @@
 //   atan v = atan c + atan t,   t = (v - c) / (1 + v c),   |t| <= 1/128,
 // and atan t = t - t^3/3 + t^5/5 - ...; for j = 0 that is the series in v.
 //
-// Fast path, double-double: 1/x, v - c (exact by Sterbenz's lemma) and
+// Fast paths, double-double.  For 15/128 <= |x| <= 1 (most slopes of the T
+// series) a Taylor polynomial of atan about c = j/64 needs no division; see
+// atan_near_table_point.  Elsewhere: 1/x, v - c (exact by Sterbenz's lemma) and
 // 1 + v c are formed as double-double numbers and t by a double-double
 // division, all within 2^-100; the series for t to t^11/11 is within
 // 2^-87 of atan t.  Its tail t^3 P(t^2) is a double, whose rounding errors
@@ -72,6 +74,47 @@ u128 atan_of_ratio(std::uint64_t numerator, std::uint64_t denominator)
 {
     const u128 t = divide_fraction(numerator, denominator) >> 2;  // 2^-128 to 2^-126
     return mul(t, odd_series(mul(t, t)));
+}
+
+// atan u for 15/128 <= u <= 1 from the Taylor polynomial of atan about
+// c = j/64 (j >= 8), d = u - c exact by Sterbenz's lemma, |d| <= 1/128:
+//   atan u = atan c + f1 d + d^2 Q(d),  Q = f2 + f3 d + ... + f10 d^8,
+// cut after d^10 (below 2^-80), f1 d formed exactly.  The roundings of
+// d^2 Q, below 2^-15.6, are the largest error: within 2^-65.4 of atan u
+// (relative, atan u >= 0.116), 2^-64.4 under a directed rounding mode.
+// Returns the correctly rounded result, or 0 when hi + lo +- 2^-63 does not
+// decide it.
+double atan_near_table_point(double u, int j)
+{
+    const AtanRow& row = atan_taylor_j64[j];
+    const double d = u - static_cast<double>(j) * 0x1p-6;
+
+    // f1_hi d = p + e exactly (Dekker, with f1_hi split in the table).
+    const double split = 134217729.0 * d;
+    const double d_high = split - (split - d);
+    const double d_low = d - d_high;
+    const double p = row.f1_hi * d;
+    const double e = ((row.f1_split_high * d_high - p) + row.f1_split_high * d_low + row.f1_split_low * d_high) +
+                     row.f1_split_low * d_low;
+
+    // Q(d) by Estrin's scheme.
+    const double d2 = d * d;
+    const double d4 = d2 * d2;
+    const double q01 = row.f[0] + d * row.f[1];
+    const double q23 = row.f[2] + d * row.f[3];
+    const double q45 = row.f[4] + d * row.f[5];
+    const double q67 = row.f[6] + d * row.f[7];
+    const double q = (q01 + d2 * q23) + d4 * ((q45 + d2 * q67) + d4 * row.f[8]);
+
+    const DoublePair a = atan_j64[j];
+    const DoublePair head = fast_two_sum(a.hi, p);
+    const double low = head.lo + (a.lo + (e + (row.f1_lo * d + d2 * q)));
+    const DoublePair y = fast_two_sum(head.hi, low);
+    double result = 0.0;
+    if (round_if_decided(y.hi, y.lo, y.hi * 0x1p-63, result)) {
+        return result;
+    }
+    return 0.0;
 }
 
 bool is_special(double x, double& result)
@@ -170,6 +213,17 @@ double atan(double x) noexcept
     }
     const bool negative = x < 0.0;
     const double u = negative ? -x : x;
+
+    // 1/8 <= |x| <= 1, the slopes of the T series: a Taylor polynomial about
+    // the nearest c = j/64, without any division.
+    if (u <= 1.0 && u >= 0.1171875) {
+        const int j = (static_cast<int>(u * 128.0) + 1) >> 1;
+        const double rounded = atan_near_table_point(u, j);
+        if (rounded != 0.0) {
+            return negative ? -rounded : rounded;
+        }
+        return atan_accurate(x);
+    }
 
     // The reduced argument v = vh + vl.
     double vh = u;
