@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "cases/case_generator.h"
+
 namespace {
 
 using alnorm_fn = double (*)(double, std::int32_t);
@@ -69,27 +71,14 @@ struct Case {
     double h, k, r;
 };
 
-std::uint64_t mix(std::uint64_t& state)
-{
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-}
-
-double uniform(std::uint64_t& state, double lo, double hi)
-{
-    return lo + (hi - lo) * (static_cast<double>(mix(state) >> 11) * 0x1.0p-53);
-}
-
 std::vector<Case> typical_cases()
 {
     std::vector<Case> cases(1u << 18);
-    std::uint64_t state = 2026;
+    qv_generator state{2026};
     for (Case& c : cases) {
-        c.h = uniform(state, -4.0, 4.0);
-        c.k = uniform(state, -4.0, 4.0);
-        c.r = uniform(state, -0.99, 0.99);
+        c.h = qv_uniform(&state, -4.0, 4.0);
+        c.k = qv_uniform(&state, -4.0, 4.0);
+        c.r = qv_uniform(&state, -0.99, 0.99);
     }
     return cases;
 }
@@ -101,7 +90,7 @@ template <typename Maker>
 std::vector<Case> regime_cases(Maker make)
 {
     std::vector<Case> cases(4096);
-    std::uint64_t state = 77;
+    qv_generator state{77};
     for (Case& c : cases) {
         c = make(state);
     }
@@ -109,21 +98,21 @@ std::vector<Case> regime_cases(Maker make)
 }
 
 const std::map<std::string, std::vector<Case>> regimes = {
-    {"zero_correlation", regime_cases([](std::uint64_t& s) { return Case{uniform(s, -4, 4), uniform(s, -4, 4), 0.0}; })},
-    {"unit_correlation", regime_cases([](std::uint64_t& s) {
-         return Case{uniform(s, -4, 4), uniform(s, -4, 4), (mix(s) & 1) ? 1.0 : -1.0};
+    {"zero_correlation", regime_cases([](qv_generator& s) { return Case{qv_uniform(&s, -4, 4), qv_uniform(&s, -4, 4), 0.0}; })},
+    {"unit_correlation", regime_cases([](qv_generator& s) {
+         return Case{qv_uniform(&s, -4, 4), qv_uniform(&s, -4, 4), (qv_next(&s) & 1) ? 1.0 : -1.0};
      })},
-    {"both_limits_zero", regime_cases([](std::uint64_t& s) { return Case{0.0, 0.0, uniform(s, -0.99, 0.99)}; })},
-    {"one_term", regime_cases([](std::uint64_t& s) { return Case{0.0, uniform(s, -4, 4), uniform(s, -0.99, 0.99)}; })},
-    {"two_terms_no_reflection", regime_cases([](std::uint64_t& s) {
-         const double h = uniform(s, 1, 3);
-         return Case{h, h * uniform(s, 0.8, 1.2), uniform(s, 0.3, 0.6)};
+    {"both_limits_zero", regime_cases([](qv_generator& s) { return Case{0.0, 0.0, qv_uniform(&s, -0.99, 0.99)}; })},
+    {"one_term", regime_cases([](qv_generator& s) { return Case{0.0, qv_uniform(&s, -4, 4), qv_uniform(&s, -0.99, 0.99)}; })},
+    {"two_terms_no_reflection", regime_cases([](qv_generator& s) {
+         const double h = qv_uniform(&s, 1, 3);
+         return Case{h, h * qv_uniform(&s, 0.8, 1.2), qv_uniform(&s, 0.3, 0.6)};
      })},
-    {"two_terms_reflection", regime_cases([](std::uint64_t& s) {
-         const double h = uniform(s, 0.5, 1.5);
-         return Case{h, h * uniform(s, 2.5, 3.5), uniform(s, 0.8, 0.95)};
+    {"two_terms_reflection", regime_cases([](qv_generator& s) {
+         const double h = qv_uniform(&s, 0.5, 1.5);
+         return Case{h, h * qv_uniform(&s, 2.5, 3.5), qv_uniform(&s, 0.8, 0.95)};
      })},
-    {"beyond_cut_offs", regime_cases([](std::uint64_t& s) { return Case{uniform(s, 13, 40), uniform(s, 13, 40), uniform(s, -0.9, 0.9)}; })},
+    {"beyond_cut_offs", regime_cases([](qv_generator& s) { return Case{qv_uniform(&s, 13, 40), qv_uniform(&s, 13, 40), qv_uniform(&s, -0.9, 0.9)}; })},
 };
 
 void run_cases(benchmark::State& state, const std::vector<Case>& cases, bivnor_fn f)
@@ -194,9 +183,9 @@ void long_series_add_loop(benchmark::State& state)
 std::vector<double> tail_arguments(double lo, double hi)
 {
     std::vector<double> x(4096);
-    std::uint64_t state = 5;
+    qv_generator state{5};
     for (double& v : x) {
-        v = uniform(state, lo, hi) * ((mix(state) & 1) ? 1.0 : -1.0);
+        v = qv_uniform(&state, lo, hi) * ((qv_next(&state) & 1) ? 1.0 : -1.0);
     }
     return x;
 }

@@ -12,31 +12,18 @@ namespace {
 
 using namespace qvtest;
 
-struct SplitMix64 {
-    std::uint64_t state;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    }
-    double uniform(double lo, double hi)
-    {
-        return lo + (hi - lo) * (static_cast<double>(next() >> 11) * 0x1.0p-53);
-    }
-    double limit()
-    {
-        return next() % 8 == 0 ? from_bits(next()) : uniform(-8.0, 8.0);
-    }
-};
+double limit(SplitMix64& random)
+{
+    return random.next() % 8 == 0 ? from_bits(random.next()) : random.uniform(-8.0, 8.0);
+}
+
 
 TEST(ClosedForms, ZeroAndUnitCorrelationsOverManyLimits)
 {
     SplitMix64 random{11};
     for (int i = 0; i < 100000; ++i) {
-        const double h = random.limit();
-        const double k = random.limit();
+        const double h = limit(random);
+        const double k = limit(random);
         const double qh = alnorm(h, 1);
         const double qk = alnorm(k, 1);
         // Independence is Q(h) Q(k) to the bit.
@@ -51,8 +38,8 @@ TEST(ErrorValue, MinusOneExactlyWhenTheCorrelationIsOutOfRange)
 {
     SplitMix64 random{12};
     for (int i = 0; i < 100000; ++i) {
-        const double h = random.limit();
-        const double k = random.limit();
+        const double h = limit(random);
+        const double k = limit(random);
         const double r = random.next() % 2 == 0 ? random.uniform(-1.5, 1.5) : from_bits(random.next());
         const double value = bivnor(h, k, r);
         const bool out_of_range = 1.0 - r * r < 0.0;

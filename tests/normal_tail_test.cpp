@@ -11,22 +11,6 @@ namespace {
 
 using namespace qvtest;
 
-// A small deterministic generator, so that a failure names a reproducible
-// argument.
-struct SplitMix64 {
-    std::uint64_t state;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    }
-    double uniform(double lo, double hi)
-    {
-        return lo + (hi - lo) * (static_cast<double>(next() >> 11) * 0x1.0p-53);
-    }
-};
 
 // Arguments across all of the ranges, plus arbitrary bit patterns.
 double any_argument(SplitMix64& random)

@@ -20,20 +20,6 @@ using quorvanta::portable::atan_accurate;
 using quorvanta::portable::exp;
 using quorvanta::portable::exp_accurate;
 
-struct SplitMix64 {
-    std::uint64_t state;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    }
-    double uniform(double lo, double hi)
-    {
-        return lo + (hi - lo) * (static_cast<double>(next() >> 11) * 0x1.0p-53);
-    }
-};
 
 // Checks the function and its accurate path alone against MPFR; returns the
 // number of mismatches and reports the first few.

@@ -11,9 +11,20 @@
 #include <cstring>
 #include <string>
 
+#include "cases/case_generator.h"
+
 namespace qvtest {
 
 constexpr std::uint64_t any_nan = 0x7FF8000000000000u;
+
+// The deterministic generator of cases/case_generator.h, so that a failure
+// names a reproducible argument.
+struct SplitMix64 {
+    qv_generator generator;
+    explicit SplitMix64(std::uint64_t seed) : generator{seed} {}
+    std::uint64_t next() { return qv_next(&generator); }
+    double uniform(double lo, double hi) { return qv_uniform(&generator, lo, hi); }
+};
 
 inline std::uint64_t bits_of(double value)
 {

@@ -15,23 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "cases/case_generator.h"
+
 #include "mpfr_reference.h"
 #include "portable_math.h"
 
 namespace {
-
-std::uint64_t mix(std::uint64_t& state)
-{
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-}
-
-double uniform(std::uint64_t& state, double lo, double hi)
-{
-    return lo + (hi - lo) * (static_cast<double>(mix(state) >> 11) * 0x1.0p-53);
-}
 
 std::uint64_t bits_of(double x)
 {
@@ -53,12 +42,12 @@ int main(int argc, char** argv)
     for (unsigned t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
             qvtest::MpfrReference reference;
-            std::uint64_t state = 0xABCDEF + t;
+            qv_generator state{0xABCDEF + t};
             for (long i = t; i < count; i += threads) {
-                const double xe = i % 2 == 0 ? uniform(state, -87.0, 0.0) : uniform(state, -746.0, 710.0);
-                double xa = uniform(state, -1.0, 1.0);
+                const double xe = i % 2 == 0 ? qv_uniform(&state, -87.0, 0.0) : qv_uniform(&state, -746.0, 710.0);
+                double xa = qv_uniform(&state, -1.0, 1.0);
                 if (i % 2 != 0) {
-                    const std::uint64_t b = mix(state);
+                    const std::uint64_t b = qv_next(&state);
                     std::memcpy(&xa, &b, sizeof xa);
                 }
                 if (!same(reference(qvtest::Function::exp, xe), quorvanta::portable::exp(xe))) {

@@ -16,25 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include "cases/case_generator.h"
+
 namespace {
 
 struct Candidate {
     double distance;  // from the nearest midpoint, in units in the last place
     double x;
 };
-
-std::uint64_t mix(std::uint64_t& state)
-{
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-}
-
-double uniform(std::uint64_t& state, double lo, double hi)
-{
-    return lo + (hi - lo) * (static_cast<double>(mix(state) >> 11) * 0x1.0p-53);
-}
 
 // Distance of f(x) from the nearest midpoint, in units in the last place
 // of the result.
@@ -65,15 +54,15 @@ std::vector<Candidate> search(bool is_exp, long samples, std::size_t keep)
             mpfr_t y, scratch;
             mpfr_init2(y, 256);
             mpfr_init2(scratch, 256);
-            std::uint64_t state = 0xC0FFEE + t * 7919 + (is_exp ? 0 : 1000003);
+            qv_generator state{0xC0FFEE + t * 7919 + (is_exp ? 0 : 1000003)};
             std::vector<Candidate> mine;
             for (long i = t; i < samples; i += threads) {
                 double x;
                 if (is_exp) {
-                    x = i % 2 == 0 ? uniform(state, -87.0, 0.0) : uniform(state, -745.0, 709.0);
+                    x = i % 2 == 0 ? qv_uniform(&state, -87.0, 0.0) : qv_uniform(&state, -745.0, 709.0);
                 } else {
-                    x = i % 2 == 0 ? uniform(state, -1.0, 1.0)
-                                   : std::ldexp(uniform(state, -1.0, 1.0), static_cast<int>(mix(state) % 80) - 26);
+                    x = i % 2 == 0 ? qv_uniform(&state, -1.0, 1.0)
+                                   : std::ldexp(qv_uniform(&state, -1.0, 1.0), static_cast<int>(qv_next(&state) % 80) - 26);
                 }
                 mine.push_back({midpoint_distance(is_exp, x, y, scratch), x});
                 if (mine.size() > 4 * keep) {
