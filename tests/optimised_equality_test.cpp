@@ -79,7 +79,7 @@ TEST(OptimisedEquality, MillionCasesAgreeToTheBit)
     EXPECT_EQ(differences, 0) << "of " << cases.size() << " cases";
 }
 
-TEST(OptimisedEquality, TTermAgreesToTheBit)
+TEST(OptimisedEquality, TTermAndTTermPairAgreeToTheBit)
 {
     qv_generator g{0x7E};
     long differences = 0;
@@ -99,6 +99,18 @@ TEST(OptimisedEquality, TTermAgreesToTheBit)
             ++differences <= 10) {
             ADD_FAILURE() << "tterm(" << show(sum) << ", " << show(w) << ", " << show(a) << ", " << show(g_tail)
                           << ")";
+        }
+        // Two terms computed together, against one after the other; the
+        // second term's arguments come from another kind of row.
+        const double w2 = (i & 1) ? qv_uniform(&g, -6.0, 6.0) : w * 0.5;
+        const double a_second = (i & 2) ? qv_uniform(&g, -2.0, 2.0) : std::nextafter(-a, 0.0);
+        const double g2 = qv_uniform(&g, 0.0, 1.0);
+        const double together = tterm_pair(sum, w, a, g_tail, w2, a_second, g2, tolerance);
+        const double in_turn = straightforward::tterm(straightforward::tterm(sum, w, a, g_tail, tolerance), w2,
+                                                      a_second, g2, tolerance);
+        if (!same(together, in_turn) && ++differences <= 10) {
+            ADD_FAILURE() << "tterm_pair(" << show(sum) << ", " << show(w) << ", " << show(a) << ", " << show(w2)
+                          << ", " << show(a_second) << ")";
         }
     }
     EXPECT_EQ(differences, 0);

@@ -105,10 +105,12 @@ extern "C" double bivnor(double h, double k, double r) noexcept
     if (p != 0.0) {
         sum = sum + uk;
     }
-    sum = tterm(sum, -h, ((k / h) - r) / s, uh + uh, c);
     if (k == 0.0) {
-        return clamp_probability(sum);
+        return clamp_probability(tterm(sum, -h, ((k / h) - r) / s, uh + uh, c));
     }
-    sum = tterm(sum, -k, ((h / k) - r) / s, uk + uk, c);
+    // The term for h, then the one for k.  Neither T value depends on the
+    // running sum, only their folding into it does, so the two are computed
+    // together and folded in that order.
+    sum = tterm_pair(sum, -h, ((k / h) - r) / s, uh + uh, -k, ((h / k) - r) / s, uk + uk, c);
     return clamp_probability(sum);
 }

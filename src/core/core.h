@@ -22,4 +22,9 @@
 double tterm(double running_sum, double w, double a, double g,
              double c) noexcept;
 
+// Two T terms folded one after the other, computed together:
+// tterm(tterm(running_sum, w1, a1, g1, c), w2, a2, g2, c) to the bit.
+double tterm_pair(double running_sum, double w1, double a1, double g1,
+                  double w2, double a2, double g2, double c) noexcept;
+
 #endif

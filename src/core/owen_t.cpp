@@ -30,39 +30,67 @@ namespace {
 // the lane alone gives; pairs let two independent divisions share one
 // instruction (divpd on x86-64), which halves their cost.
 typedef double pair __attribute__((vector_size(16)));
+// Lane masks of comparisons of pairs: all ones or all zeros.
+typedef long long lanes __attribute__((vector_size(16)));
 
-// Owen's series for |a| < 1, as a running sum S that starts at V = 1 - E:
+pair select(lanes mask, pair if_set, pair if_clear)
+{
+    return (pair)(((lanes)if_set & mask) | ((lanes)if_clear & ~mask));
+}
+
+pair magnitude(pair x)
+{
+    const lanes sign_clear = {0x7FFFFFFFFFFFFFFFLL, 0x7FFFFFFFFFFFFFFFLL};
+    return (pair)((lanes)x & sign_clear);
+}
+
+// Owen's series for |a| < 1 as a running sum S that starts at V = 1 - E:
 // iteration j (j = 1, 2, ...) forms
 //   H <- H - F,  F <- F q/(j+1),  K <- (-K) a^2,  M = K H / (2j + 1),  S <- S + M
 // and stops after the first M with |M| <= tolerance.  F and K are set to 0
 // once they are negligible (|F| <= 1e-15, a^2 <= 1e-15) and stay 0.
+// (-K) a^2 is computed as K (-a^2), the same product.
+//
+// The method writes its two tests as differences against zero, V - tau > 0
+// and |M| - tau > 0.  With subnormals kept (the default environment) a
+// difference of doubles is zero only when they are equal, so these decide
+// exactly as V > tau and |M| > tau, which are cheaper; a NaN fails both.
+struct Series {
+    double sum;  // S
+    double f;    // F = E q^(j+1) / (j+1)!
+    double k;    // K = (-a^2)^j
+    double l;    // j, held as a double
+    double h;    // H_j
+    double q;
+    double negated_a2;
+    double tolerance;
+    bool slope_negligible;
+};
+
+Series start_series(double v, double e, double q, double a2, double tolerance)
+{
+    return Series{v, e * q, 1.0, 1.0, v, q, -a2, tolerance, a2 <= 1e-15};
+}
+
+bool series_runs(const Series& s) { return s.sum > s.tolerance; }
+
+// Runs a series from its current state to its end and returns S.
 //
 // The iterations are taken two at a time.  Their quotients q/(j+1) depend on
 // j alone and their terms K H / (2j + 1) on values two multiplications away,
 // so each pair of divisions is one paired division off the chains; what
 // remains on the chains is one multiplication of F, one subtraction from H,
-// one multiplication of K and one addition to S per iteration.  (-K) a^2 is
-// computed as K (-a^2), the same product.  Once F is 0, H no longer changes
-// and an iteration is just K, a division and an addition: the long series of
-// slopes next to +-1 run there.  Every operation is the one the loop above
-// defines, in its order; only the second iteration of a pair is formed
-// before the first has been tested, and discarded when the first stops.
-double owen_series(double v, double e, double q, double a2, double tolerance)
+// one multiplication of K and one addition to S per iteration.  Once F is 0,
+// H no longer changes and an iteration is just K, a division and an
+// addition: the long series of slopes next to +-1 run there.  Every
+// operation is the one the method defines, in its order; only the later
+// iterations of a group are formed before the earlier ones have been
+// tested, and discarded when those stop.
+double finish_series(Series s)
 {
-    double sum = v;
-    // The method writes its two tests as differences against zero, V - tau > 0
-    // and |M| - tau > 0.  With subnormals kept (the default environment) a
-    // difference of doubles is zero only when they are equal, so these decide
-    // exactly as V > tau and |M| > tau, which are cheaper; a NaN fails both.
-    if (!(v > tolerance)) {
-        return sum;
-    }
-    const double negated_a2 = -a2;
-    const bool slope_negligible = a2 <= 1e-15;
-    double f = e * q;  // e q^(j+1) / (j+1)!
-    double k = 1.0;    // (-a^2)^j
-    double l = 1.0;    // j, held as a double
-    double h = v;      // H_j
+    double sum = s.sum, f = s.f, k = s.k, l = s.l, h = s.h;
+    const double q = s.q, negated_a2 = s.negated_a2, tolerance = s.tolerance;
+    const bool slope_negligible = s.slope_negligible;
 
     // While F is in play.
     while (!(f == 0.0)) {
@@ -92,10 +120,9 @@ double owen_series(double v, double e, double q, double a2, double tolerance)
         l = n2;
     }
 
-    // F is 0: H - F is H itself from here on.  This is where the long series
-    // of slopes next to +-1 run, so four iterations are taken at a time, with
-    // two paired divisions and divisors that step by 8; the loop then holds
-    // little beyond the two chains it cannot avoid, K and the sum.
+    // F is 0: H - F is H itself from here on.  Four iterations are taken at a
+    // time, with two paired divisions and divisors that step by 8; the loop
+    // then holds little beyond the two chains it cannot avoid, K and the sum.
     const pair hh = {h, h};
     const pair step = {8.0, 8.0};
     pair first_divisors = pair{l, l + 1.0} + pair{l + 1.0, l + 2.0};  // 2j + 1, 2j + 3
@@ -121,38 +148,84 @@ double owen_series(double v, double e, double q, double a2, double tolerance)
     }
 }
 
-}  // namespace
-
-double tterm(double running_sum, double w, double a, double g, double c) noexcept
+// Runs two series side by side, one in each lane, while both go on, then
+// the one left on its own; the sums come back in sum_a and sum_b.  A lane
+// that has stopped adds nothing more (its sum plus +0).
+void finish_two_series(const Series& a, const Series& b, double& sum_a, double& sum_b)
 {
-    double sum = running_sum;
+    pair sum = {a.sum, b.sum}, f = {a.f, b.f}, k = {a.k, b.k}, h = {a.h, b.h};
+    const pair q = {a.q, b.q}, negated_a2 = {a.negated_a2, b.negated_a2}, tolerance = {a.tolerance, b.tolerance};
+    const lanes slope_negligible = {a.slope_negligible ? -1LL : 0LL, b.slope_negligible ? -1LL : 0LL};
+    const pair zero = {0.0, 0.0};
+    const pair f_guard = {1e-15, 1e-15};
+    double l = 1.0;
+    for (;;) {
+        h = h - f;
+        const double n = l + 1.0;
+        const pair ratio = q / pair{n, n};
+        f = select(magnitude(f) <= f_guard, zero, f * ratio);
+        k = select(slope_negligible, zero, k * negated_a2);
+        const pair term = (k * h) / pair{l + n, l + n};
+        sum = sum + term;
+        const lanes going_on = magnitude(term) > tolerance;
+        l = n;
+        if (going_on[0] == 0 || going_on[1] == 0) {
+            if (going_on[0] != 0) {
+                sum_a = finish_series(Series{sum[0], f[0], k[0], l, h[0], a.q, a.negated_a2, a.tolerance,
+                                             a.slope_negligible});
+                sum_b = sum[1];
+            } else if (going_on[1] != 0) {
+                sum_a = sum[0];
+                sum_b = finish_series(Series{sum[1], f[1], k[1], l, h[1], b.q, b.negated_a2, b.tolerance,
+                                             b.slope_negligible});
+            } else {
+                sum_a = sum[0];
+                sum_b = sum[1];
+            }
+            return;
+        }
+    }
+}
 
+// One T term split in two: what does not depend on the running sum (the
+// regime, the reflection's tails, the series and its T value), and folding
+// that into the sum.  tterm is fold(prepare(...)); two terms can be prepared
+// together and folded one after the other.
+struct Term {
+    enum Kind { zero_slope, unit_slope, series, reflected } kind;
+    double slope;    // after the reflection
+    double t;        // unit slope: the closed form; otherwise the T value
+    double g, g2;    // reflected: the lower tails at w and at w a
+    Series state;    // the series, while it is still to be run
+    bool runs;       // whether its loop is entered
+};
+
+Term prepare(double w, double a, double g, double c)
+{
+    Term term{};
     // Zero slope (either sign of zero): the term vanishes.  A NaN slope is
     // not zero and goes on, to come out as NaN.
     if (a == 0.0) {
-        return sum;
+        term.kind = Term::zero_slope;
+        return term;
     }
-
     // Unit slope: closed form, w is not needed.
     if (std::fabs(a) == 1.0) {
-        const double t = ((a * g) * (1.0 - g)) * 0.5;
-        return sum - t;
+        term.kind = Term::unit_slope;
+        term.t = ((a * g) * (1.0 - g)) * 0.5;
+        return term;
     }
-
     // Reflection of a slope beyond +-1; the series value then enters the sum
     // with a plus sign instead of a minus.
-    bool reflected = false;
+    term.kind = Term::series;
     if (std::fabs(a) > 1.0) {
         w = w * a;
-        const double g2 = alnorm(w, 0);
+        term.g = g;
+        term.g2 = alnorm(w, 0);
         a = 1.0 / a;
-        // From a = -inf the new slope is -0.0, which is not below zero.
-        if (a < 0.0) {
-            sum = sum + 0.5;
-        }
-        sum = (g * g2) + (sum - (g + g2) * 0.5);
-        reflected = true;
+        term.kind = Term::reflected;
     }
+    term.slope = a;
 
     // Series set-up.  Past q = 87 the exponential factor is taken as zero
     // (exp would be below 1.7e-38 there); an overflowed or NaN q goes the
@@ -165,8 +238,64 @@ double tterm(double running_sum, double w, double a, double g, double c) noexcep
         e = quorvanta::math::exp(-q);
         v = 1.0 - e;
     }
-    const double series = owen_series(v, e, q, a2, std::fabs(c / a));
+    term.state = start_series(v, e, q, a2, std::fabs(c / a));
+    term.runs = series_runs(term.state);
+    return term;
+}
 
-    const double t = (quorvanta::math::atan(a) - a * series) / 6.283185307179587;
-    return reflected ? sum + t : sum - t;
+// The T value from the series sum S.
+void complete(Term& term, double series)
+{
+    if (term.kind == Term::series || term.kind == Term::reflected) {
+        term.t = (quorvanta::math::atan(term.slope) - term.slope * series) / 6.283185307179587;
+    }
+}
+
+double fold(double sum, const Term& term)
+{
+    switch (term.kind) {
+    case Term::zero_slope:
+        return sum;
+    case Term::unit_slope:
+    case Term::series:
+        return sum - term.t;
+    case Term::reflected:
+        // From a = -inf the new slope is -0.0, which is not below zero.
+        if (term.slope < 0.0) {
+            sum = sum + 0.5;
+        }
+        sum = (term.g * term.g2) + (sum - (term.g + term.g2) * 0.5);
+        return sum + term.t;
+    }
+    return sum;
+}
+
+}  // namespace
+
+double tterm(double running_sum, double w, double a, double g, double c) noexcept
+{
+    Term term = prepare(w, a, g, c);
+    if (term.kind == Term::series || term.kind == Term::reflected) {
+        complete(term, term.runs ? finish_series(term.state) : term.state.sum);
+    }
+    return fold(running_sum, term);
+}
+
+double tterm_pair(double running_sum, double w1, double a1, double g1, double w2, double a2, double g2,
+                  double c) noexcept
+{
+    Term first = prepare(w1, a1, g1, c);
+    Term second = prepare(w2, a2, g2, c);
+    double first_series = first.state.sum;
+    double second_series = second.state.sum;
+    if (first.runs && second.runs) {
+        finish_two_series(first.state, second.state, first_series, second_series);
+    } else if (first.runs) {
+        first_series = finish_series(first.state);
+    } else if (second.runs) {
+        second_series = finish_series(second.state);
+    }
+    complete(first, first_series);
+    complete(second, second_series);
+    return fold(fold(running_sum, first), second);
 }
