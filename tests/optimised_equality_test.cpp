@@ -16,7 +16,9 @@ using namespace qvtest;
 
 constexpr double tolerance = 3.1415926535897923e-09;
 
-bool same(double a, double b) { return bits_of(a) == bits_of(b) || (std::isnan(a) && std::isnan(b)); }
+// NaNs too must match in sign and payload: the optimised code performs the
+// same operations on the same operands, so it propagates the same NaN.
+bool same(double a, double b) { return bits_of(a) == bits_of(b); }
 
 std::vector<qv_case> structured_cases(qv_generator& g)
 {
