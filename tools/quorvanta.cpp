@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -156,7 +155,6 @@ bool parse_double(const std::string& token, double& value)
         return false;
     }
     char* end = nullptr;
-    errno = 0;
     value = std::strtod(token.c_str(), &end);
     // Out-of-range literals round to infinity or to a subnormal or zero,
     // exactly as a compiler reads them; that is accepted.

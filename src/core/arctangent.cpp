@@ -82,9 +82,9 @@ u128 atan_of_ratio(std::uint64_t numerator, std::uint64_t denominator)
 // cut after d^10 (below 2^-80), f1 d formed exactly.  The roundings of
 // d^2 Q, below 2^-15.6, are the largest error: within 2^-65.4 of atan u
 // (relative, atan u >= 0.116), 2^-64.4 under a directed rounding mode.
-// Returns the correctly rounded result, or 0 when hi + lo +- 2^-63 does not
-// decide it.
-double atan_near_table_point(double u, int j)
+// Sets the correctly rounded result and returns true, or returns false when
+// hi + lo +- 2^-63 does not decide it.
+bool atan_near_table_point(double u, int j, double& result)
 {
     const AtanRow& row = atan_taylor_j64[j];
     const double d = u - static_cast<double>(j) * 0x1p-6;
@@ -110,11 +110,7 @@ double atan_near_table_point(double u, int j)
     const DoublePair head = fast_two_sum(a.hi, p);
     const double low = head.lo + (a.lo + (e + (row.f1_lo * d + d2 * q)));
     const DoublePair y = fast_two_sum(head.hi, low);
-    double result = 0.0;
-    if (round_if_decided(y.hi, y.lo, y.hi * 0x1p-63, result)) {
-        return result;
-    }
-    return 0.0;
+    return round_if_decided(y.hi, y.lo, y.hi * 0x1p-63, result);
 }
 
 bool is_special(double x, double& result)
@@ -218,8 +214,8 @@ double atan(double x) noexcept
     // the nearest c = j/64, without any division.
     if (u <= 1.0 && u >= 0.1171875) {
         const int j = (static_cast<int>(u * 128.0) + 1) >> 1;
-        const double rounded = atan_near_table_point(u, j);
-        if (rounded != 0.0) {
+        double rounded = 0.0;
+        if (atan_near_table_point(u, j, rounded)) {
             return negative ? -rounded : rounded;
         }
         return atan_accurate(x);

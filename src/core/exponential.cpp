@@ -38,13 +38,20 @@ using namespace quorvanta::extended;
 
 #include "math_tables.inc"
 
-// The n of the reduction, nearest to 64x/ln2 or next to it: any of the two
-// keeps |r| within the ranges above.  The cast truncates in every rounding
-// mode.
-int reduction_index(double x)
+// The n of the reduction, as an integer and as a double: 64x/ln2 rounded
+// by the shifter 1.5 * 2^52, whose sum with it has n in its low bits.  In a
+// directed rounding mode n may be off by one, which only widens |r| to
+// ln2/64; both paths are good for that too.
+struct Index {
+    std::int32_t n;
+    double nd;
+};
+
+Index reduction_index(double x)
 {
-    const double scaled = x * inverse_ln2_64;
-    return static_cast<int>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);
+    const double shifter = 0x1.8p52;
+    const double shifted = x * inverse_ln2_64 + shifter;
+    return Index{static_cast<std::int32_t>(static_cast<std::uint32_t>(bits_of(shifted))), shifted - shifter};
 }
 
 bool is_special(double x, double& result)
@@ -78,8 +85,9 @@ double exp_accurate(double x) noexcept
     if (is_special(x, special)) {
         return special;
     }
-    const int n = reduction_index(x);
-    const double nd = static_cast<double>(n);
+    const Index index = reduction_index(x);
+    const std::int32_t n = index.n;
+    const double nd = index.nd;
     // r1 and r2 are exact doubles and multiples of 2^-106 and 2^-81; the
     // third piece of ln2/64 is an integer times 2^-147, rounded to 2^-126.
     const double r1 = x - nd * ln2_64_1;
@@ -111,13 +119,9 @@ double exp(double x) noexcept
     if (is_special(x, special)) {
         return special;
     }
-    // n = 64x/ln2 rounded, by the shifter 1.5 * 2^52: the sum's low bits are
-    // n.  In a directed rounding mode n may be off by one, which only widens
-    // |r| to 1.5 ln2/64; the series below is good for that too.
-    const double shifter = 0x1.8p52;
-    const double shifted = x * inverse_ln2_64 + shifter;
-    const double nd = shifted - shifter;
-    const auto n = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits_of(shifted)));
+    const Index index = reduction_index(x);
+    const std::int32_t n = index.n;
+    const double nd = index.nd;
     const int j = n & 63;
     const int q = (n - j) / 64;
     if (q < -1020 || q > 1020) {
