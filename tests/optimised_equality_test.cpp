@@ -107,7 +107,14 @@ TEST(OptimisedEquality, TTermAndTTermPairAgreeToTheBit)
         const double w2 = (i & 1) ? qv_uniform(&g, -6.0, 6.0) : w * 0.5;
         const double a_second = (i & 2) ? qv_uniform(&g, -2.0, 2.0) : std::nextafter(-a, 0.0);
         const double g2 = qv_uniform(&g, 0.0, 1.0);
-        const double together = tterm_pair(sum, w, a, g_tail, w2, a_second, g2, tolerance);
+        // The exponential factors of the limits' normal tails, as bivnor
+        // passes them (half of the rows), may be taken over by the terms.
+        TailExponential known1, known2;
+        if (i & 4) {
+            normal_tail(w, 1, known1);
+            normal_tail(w2, 0, known2);
+        }
+        const double together = tterm_pair(sum, w, a, g_tail, w2, a_second, g2, tolerance, known1, known2);
         const double in_turn = straightforward::tterm(straightforward::tterm(sum, w, a, g_tail, tolerance), w2,
                                                       a_second, g2, tolerance);
         if (!same(together, in_turn) && ++differences <= 10) {

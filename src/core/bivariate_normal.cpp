@@ -51,9 +51,11 @@ double clamp_probability(double p)
 
 extern "C" double bivnor(double h, double k, double r) noexcept
 {
-    // Both half tails first, whatever r turns out to be.
-    const double uh = 0.5 * alnorm(h, 1);
-    const double uk = 0.5 * alnorm(k, 1);
+    // Both half tails first, whatever r turns out to be.  Their exponential
+    // factors serve the T terms at the same abscissas.
+    TailExponential eh, ek;
+    const double uh = 0.5 * normal_tail(h, 1, eh);
+    const double uk = 0.5 * normal_tail(k, 1, ek);
 
     // Independence: the scalings by 0.5 and 4.0 are exact, so this is
     // Q(h) * Q(k) to the bit.
@@ -90,7 +92,7 @@ extern "C" double bivnor(double h, double k, double r) noexcept
         if (k == 0.0) {
             return clamp_probability((quorvanta::math::atan(r / s) / 6.283185307179587) + 0.25);
         }
-        const double sum = tterm(uk, -k, ((h / k) - r) / s, uk + uk, c);
+        const double sum = tterm(uk, -k, ((h / k) - r) / s, uk + uk, c, ek);
         return clamp_probability(sum);
     }
 
@@ -106,11 +108,11 @@ extern "C" double bivnor(double h, double k, double r) noexcept
         sum = sum + uk;
     }
     if (k == 0.0) {
-        return clamp_probability(tterm(sum, -h, ((k / h) - r) / s, uh + uh, c));
+        return clamp_probability(tterm(sum, -h, ((k / h) - r) / s, uh + uh, c, eh));
     }
     // The term for h, then the one for k.  Neither T value depends on the
     // running sum, only their folding into it does, so the two are computed
     // together and folded in that order.
-    sum = tterm_pair(sum, -h, ((k / h) - r) / s, uh + uh, -k, ((h / k) - r) / s, uk + uk, c);
+    sum = tterm_pair(sum, -h, ((k / h) - r) / s, uh + uh, -k, ((h / k) - r) / s, uk + uk, c, eh, ek);
     return clamp_probability(sum);
 }

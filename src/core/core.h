@@ -2,6 +2,8 @@
 #ifndef QUORVANTA_CORE_CORE_H
 #define QUORVANTA_CORE_CORE_H
 
+#include <cstdint>
+
 #include "quorvanta.h"
 
 // The arithmetic of the core is exact to the last bit only when every
@@ -16,15 +18,32 @@
 #error "the numerical core needs binary64 evaluation (SSE2), not x87"
 #endif
 
+// The exponential factor exp(-y), y = z^2 / 2, that a normal tail in its
+// tail range computed.  A T term whose abscissa has the same half square
+// needs the same exp(-q) and takes it from here; y is NaN, equal to no q,
+// when no exponential was computed.
+struct TailExponential {
+    double y = __builtin_nan("");
+    double value = 0.0;
+};
+
+// alnorm(x, upper), also reporting the exponential factor it computed (or
+// none) in factor.  Defined in normal_tail.cpp.
+double normal_tail(double x, std::int32_t upper, TailExponential& factor) noexcept;
+
 // Folds one Owen T term T(w, a) into the running sum of the bivariate
 // probability and returns the new sum.  g is Phi(w) and c the series
 // tolerance.  Defined in owen_t.cpp.
-double tterm(double running_sum, double w, double a, double g,
-             double c) noexcept;
+// known is an exponential factor already computed, possibly for the same
+// half square as the term's.
+double tterm(double running_sum, double w, double a, double g, double c,
+             const TailExponential& known = TailExponential{}) noexcept;
 
 // Two T terms folded one after the other, computed together:
 // tterm(tterm(running_sum, w1, a1, g1, c), w2, a2, g2, c) to the bit.
 double tterm_pair(double running_sum, double w1, double a1, double g1,
-                  double w2, double a2, double g2, double c) noexcept;
+                  double w2, double a2, double g2, double c,
+                  const TailExponential& known1 = TailExponential{},
+                  const TailExponential& known2 = TailExponential{}) noexcept;
 
 #endif

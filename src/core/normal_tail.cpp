@@ -20,7 +20,7 @@
 #include "core.h"
 #include "math_functions.h"
 
-extern "C" double alnorm(double x, std::int32_t upper) noexcept
+double normal_tail(double x, std::int32_t upper, TailExponential& factor) noexcept
 {
     // Fold the sign into the selector.  1 - upper exchanges 0 and 1 and maps
     // every other selector to one that is again neither; it wraps around in
@@ -47,6 +47,7 @@ extern "C" double alnorm(double x, std::int32_t upper) noexcept
             // y lies in (0.8192, 78.125] here, so exp neither overflows nor
             // underflows, and every divisor below stays above 1.75.
             const double g = quorvanta::math::exp(-y);
+            factor = TailExponential{y, g};
             double t = 30.789933034 / (z + 3.99019417011);
             t = 15.1508972451 / ((z + 0.742380924027) + t);
             t = 5.29330324926 / ((z + 4.8385912808) - t);
@@ -57,4 +58,10 @@ extern "C" double alnorm(double x, std::int32_t upper) noexcept
     }
 
     return selector == 0 ? 1.0 - tail : tail;
+}
+
+extern "C" double alnorm(double x, std::int32_t upper) noexcept
+{
+    TailExponential unused;
+    return normal_tail(x, upper, unused);
 }

@@ -200,7 +200,9 @@ struct Term {
     bool runs;       // whether its loop is entered
 };
 
-Term prepare(double w, double a, double g, double c)
+// known is an exponential factor computed before, by the normal tail of the
+// term's limit; the reflection's own normal tail replaces it with its own.
+Term prepare(double w, double a, double g, double c, TailExponential known)
 {
     Term term{};
     // Zero slope (either sign of zero): the term vanishes.  A NaN slope is
@@ -221,7 +223,7 @@ Term prepare(double w, double a, double g, double c)
     if (std::fabs(a) > 1.0) {
         w = w * a;
         term.g = g;
-        term.g2 = alnorm(w, 0);
+        term.g2 = normal_tail(w, 0, known);
         a = 1.0 / a;
         term.kind = Term::reflected;
     }
@@ -230,12 +232,16 @@ Term prepare(double w, double a, double g, double c)
     // Series set-up.  Past q = 87 the exponential factor is taken as zero
     // (exp would be below 1.7e-38 there); an overflowed or NaN q goes the
     // same way and then poisons the first series step, as it must.
+    //
+    // A normal tail of this abscissa in its tail range has computed exp(-y)
+    // with y = (|w| 0.5) |w|, the same double as q = (w w) 0.5 (halving is
+    // exact), so exp(-q) is taken from it when the two are equal.
     const double q = (w * w) * 0.5;
     const double a2 = a * a;
     double e = 0.0;
     double v = 1.0;
     if (q < 87.0) {
-        e = quorvanta::math::exp(-q);
+        e = q == known.y ? known.value : quorvanta::math::exp(-q);
         v = 1.0 - e;
     }
     term.state = start_series(v, e, q, a2, std::fabs(c / a));
@@ -272,20 +278,20 @@ double fold(double sum, const Term& term)
 
 }  // namespace
 
-double tterm(double running_sum, double w, double a, double g, double c) noexcept
+double tterm(double running_sum, double w, double a, double g, double c, const TailExponential& known) noexcept
 {
-    Term term = prepare(w, a, g, c);
+    Term term = prepare(w, a, g, c, known);
     if (term.kind == Term::series || term.kind == Term::reflected) {
         complete(term, term.runs ? finish_series(term.state) : term.state.sum);
     }
     return fold(running_sum, term);
 }
 
-double tterm_pair(double running_sum, double w1, double a1, double g1, double w2, double a2, double g2,
-                  double c) noexcept
+double tterm_pair(double running_sum, double w1, double a1, double g1, double w2, double a2, double g2, double c,
+                  const TailExponential& known1, const TailExponential& known2) noexcept
 {
-    Term first = prepare(w1, a1, g1, c);
-    Term second = prepare(w2, a2, g2, c);
+    Term first = prepare(w1, a1, g1, c, known1);
+    Term second = prepare(w2, a2, g2, c, known2);
     double first_series = first.state.sum;
     double second_series = second.state.sum;
     if (first.runs && second.runs) {
