@@ -216,7 +216,7 @@ double atan(double x) noexcept
         const int j = (static_cast<int>(u * 128.0) + 1) >> 1;
         double rounded = 0.0;
         if (atan_near_table_point(u, j, rounded)) {
-            return negative ? -rounded : rounded;
+            return with_sign_of(x, rounded);
         }
         return atan_accurate(x);
     }
@@ -274,7 +274,7 @@ double atan(double x) noexcept
 
     double rounded = 0.0;
     if (round_if_decided(y.hi, y.lo, y.hi * 0x1p-64, rounded)) {
-        return negative ? -rounded : rounded;
+        return with_sign_of(x, rounded);
     }
     return atan_accurate(x);
 }

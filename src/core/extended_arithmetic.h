@@ -53,6 +53,13 @@ inline double from_bits(std::uint64_t bits)
     return x;
 }
 
+// The non-negative magnitude with the sign of x, without a branch (a sign
+// is as likely one way as the other, a branch on it a poor bet).
+inline double with_sign_of(double x, double magnitude)
+{
+    return from_bits(bits_of(magnitude) | (bits_of(x) & 0x8000000000000000u));
+}
+
 // 2^e for -1022 <= e <= 1023, made from its bits.
 inline double power_of_two(int e) { return from_bits(static_cast<std::uint64_t>(e + 1023) << 52); }
 

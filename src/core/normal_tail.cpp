@@ -15,23 +15,46 @@
 // makes a step of about 2.9e-7 at 5.  Results from the central range depend
 // on nothing but IEEE 754 arithmetic; results from the tail range carry the
 // rounding of exp.
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "core.h"
 #include "math_functions.h"
+
+namespace {
+
+std::uint64_t bits_of(double x)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+// if_true when condition holds, else if_false, without a branch: the sign of
+// a limit decides it, and that is as likely one way as the other.
+double choose(bool condition, double if_true, double if_false)
+{
+    const std::uint64_t mask = 0 - static_cast<std::uint64_t>(condition);
+    const std::uint64_t bits = (bits_of(if_true) & mask) | (bits_of(if_false) & ~mask);
+    double result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
+
+}  // namespace
 
 double normal_tail(double x, std::int32_t upper, TailExponential& factor) noexcept
 {
     // Fold the sign into the selector.  1 - upper exchanges 0 and 1 and maps
     // every other selector to one that is again neither; it wraps around in
     // 32 bits, so it is done in unsigned arithmetic.  A NaN and -0.0 are not
-    // below zero and keep the selector as given.
-    double z = x;
-    std::int32_t selector = upper;
-    if (x < 0.0) {
-        z = -x;
-        selector = static_cast<std::int32_t>(1u - static_cast<std::uint32_t>(upper));
-    }
+    // below zero and keep the selector as given.  z = |x| is -x for x < 0
+    // and x otherwise, but for the sign of a NaN or of a zero, neither of
+    // which shows in the result.
+    const double z = std::fabs(x);
+    const std::uint32_t flipped = 1u - static_cast<std::uint32_t>(upper);
+    const std::int32_t selector = x < 0.0 ? static_cast<std::int32_t>(flipped) : upper;
 
     // Only the upper tail is computed past the lower-tail cut-off, and
     // nothing past the upper-tail cut-off.  NaN and +inf fail both tests.
@@ -45,19 +68,21 @@ double normal_tail(double x, std::int32_t upper, TailExponential& factor) noexce
             tail = 0.5 - z * (0.398942280444 - t);
         } else {
             // y lies in (0.8192, 78.125] here, so exp neither overflows nor
-            // underflows, and every divisor below stays above 1.75.
-            const double g = quorvanta::math::exp(-y);
-            factor = TailExponential{y, g};
+            // underflows, and every divisor below stays above 1.75.  The
+            // continued fraction does not need exp(-y) until its last step
+            // and is written first, so that the two overlap.
             double t = 30.789933034 / (z + 3.99019417011);
             t = 15.1508972451 / ((z + 0.742380924027) + t);
             t = 5.29330324926 / ((z + 4.8385912808) - t);
             t = 1.98615381364 / ((z - 0.151679116635) + t);
             t = 1.00000615302 / ((z + 0.000398064794) + t);
+            const double g = quorvanta::math::exp(-y);
+            factor = TailExponential{y, g};
             tail = (0.398942280385 * g) / ((z - 3.8052e-08) + t);
         }
     }
 
-    return selector == 0 ? 1.0 - tail : tail;
+    return choose(selector == 0, 1.0 - tail, tail);
 }
 
 extern "C" double alnorm(double x, std::int32_t upper) noexcept
