@@ -195,6 +195,7 @@ struct Term {
     enum Kind { zero_slope, unit_slope, series, reflected } kind;
     double slope;    // after the reflection
     double t;        // unit slope: the closed form; otherwise the T value
+    double atan_slope;
     double g, g2;    // reflected: the lower tails at w and at w a
     Series state;    // the series, while it is still to be run
     bool runs;       // whether its loop is entered
@@ -246,6 +247,9 @@ Term prepare(double w, double a, double g, double c, TailExponential known)
     }
     term.state = start_series(v, e, q, a2, std::fabs(c / a));
     term.runs = series_runs(term.state);
+    // Needed only with the series sum, but taken here: ahead of the series
+    // loop it runs while the loop does, and not after the loop's exit.
+    term.atan_slope = quorvanta::math::atan(a);
     return term;
 }
 
@@ -253,7 +257,7 @@ Term prepare(double w, double a, double g, double c, TailExponential known)
 void complete(Term& term, double series)
 {
     if (term.kind == Term::series || term.kind == Term::reflected) {
-        term.t = (quorvanta::math::atan(term.slope) - term.slope * series) / 6.283185307179587;
+        term.t = (term.atan_slope - term.slope * series) / 6.283185307179587;
     }
 }
 
