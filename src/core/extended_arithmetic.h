@@ -60,6 +60,15 @@ inline double with_sign_of(double x, double magnitude)
     return from_bits(bits_of(magnitude) | (bits_of(x) & 0x8000000000000000u));
 }
 
+// if_true when condition holds, else if_false, without a branch, for
+// conditions that go either way about as often (a branch on them would be
+// mispredicted every other time).
+inline double choose(bool condition, double if_true, double if_false)
+{
+    const std::uint64_t mask = 0 - static_cast<std::uint64_t>(condition);
+    return from_bits((bits_of(if_true) & mask) | (bits_of(if_false) & ~mask));
+}
+
 // 2^e for -1022 <= e <= 1023, made from its bits.
 inline double power_of_two(int e) { return from_bits(static_cast<std::uint64_t>(e + 1023) << 52); }
 

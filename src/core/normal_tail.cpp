@@ -17,32 +17,10 @@
 // rounding of exp.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "core.h"
+#include "extended_arithmetic.h"
 #include "math_functions.h"
-
-namespace {
-
-std::uint64_t bits_of(double x)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
-
-// if_true when condition holds, else if_false, without a branch: the sign of
-// a limit decides it, and that is as likely one way as the other.
-double choose(bool condition, double if_true, double if_false)
-{
-    const std::uint64_t mask = 0 - static_cast<std::uint64_t>(condition);
-    const std::uint64_t bits = (bits_of(if_true) & mask) | (bits_of(if_false) & ~mask);
-    double result;
-    std::memcpy(&result, &bits, sizeof result);
-    return result;
-}
-
-}  // namespace
 
 double normal_tail(double x, std::int32_t upper, TailExponential& factor) noexcept
 {
@@ -82,7 +60,9 @@ double normal_tail(double x, std::int32_t upper, TailExponential& factor) noexce
         }
     }
 
-    return choose(selector == 0, 1.0 - tail, tail);
+    // The selector is 0 for about half the limits of bivnor (the negative
+    // ones), so the complement is chosen without a branch.
+    return quorvanta::extended::choose(selector == 0, 1.0 - tail, tail);
 }
 
 extern "C" double alnorm(double x, std::int32_t upper) noexcept
