@@ -56,7 +56,7 @@ pair magnitude(pair x)
 // difference of doubles is zero only when they are equal, so these decide
 // exactly as V > tau and |M| > tau, which are cheaper; a NaN fails both.
 struct Series {
-    double sum;  // S
+    double sum = 0.0;  // S
     double f;    // F = E q^(j+1) / (j+1)!
     double k;    // K = (-a^2)^j
     double l;    // j, held as a double
@@ -191,21 +191,25 @@ void finish_two_series(const Series& a, const Series& b, double& sum_a, double& 
 // regime, the reflection's tails, the series and its T value), and folding
 // that into the sum.  tterm is fold(prepare(...)); two terms can be prepared
 // together and folded one after the other.
+//
+// Only the members a term's kind uses are set; the rest stay unwritten, as
+// zeroing the whole record on every call costs more than the term itself
+// in the simplest regimes.
 struct Term {
-    enum Kind { zero_slope, unit_slope, series, reflected } kind;
-    double slope;    // after the reflection
-    double t;        // unit slope: the closed form; otherwise the T value
-    double atan_slope;
-    double g, g2;    // reflected: the lower tails at w and at w a
-    Series state;    // the series, while it is still to be run
-    bool runs;       // whether its loop is entered
+    enum Kind { zero_slope, unit_slope, series, reflected } kind = zero_slope;
+    double slope;      // series and reflected: the slope after the reflection
+    double t;          // unit slope: the closed form; otherwise the T value
+    double atan_slope; // series and reflected
+    double g, g2;      // reflected: the lower tails at w and at w a
+    Series state;      // the series, while it is still to be run (sum 0 otherwise)
+    bool runs = false; // whether its loop is entered
 };
 
 // known is an exponential factor computed before, by the normal tail of the
 // term's limit; the reflection's own normal tail replaces it with its own.
 Term prepare(double w, double a, double g, double c, TailExponential known)
 {
-    Term term{};
+    Term term;
     // Zero slope (either sign of zero): the term vanishes.  A NaN slope is
     // not zero and goes on, to come out as NaN.
     if (a == 0.0) {
