@@ -16,6 +16,7 @@
 // enters (up to about 3e-7).  The constants pi and 2 pi are one unit in the
 // last place above the doubles nearest to them; the method defines them so.
 #include "core.h"
+#include "extended_arithmetic.h"
 #include "math_functions.h"
 
 namespace {
@@ -99,11 +100,12 @@ extern "C" double bivnor(double h, double k, double r) noexcept
     // The sign tests look at the rounded product, as the method does: when
     // h k underflows to zero the sum starts at the half tail of h alone.  A
     // NaN product (an infinite limit times a zero one) counts as non-zero.
+    // Subtracting +0.0 leaves every double as it is, -0.0 included, so the
+    // sign test chooses the operand instead of a branch (limits of opposite
+    // signs are as common as not).
     double sum = uh;
     const double p = h * k;
-    if (p < 0.0) {
-        sum = sum - 0.5;
-    }
+    sum = sum - quorvanta::extended::choose(p < 0.0, 0.5, 0.0);
     if (p != 0.0) {
         sum = sum + uk;
     }

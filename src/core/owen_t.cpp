@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "core.h"
+#include "extended_arithmetic.h"
 #include "math_functions.h"
 
 namespace {
@@ -274,10 +275,10 @@ double fold(double sum, const Term& term)
     case Term::series:
         return sum - term.t;
     case Term::reflected:
-        // From a = -inf the new slope is -0.0, which is not below zero.
-        if (term.slope < 0.0) {
-            sum = sum + 0.5;
-        }
+        // From a = -inf the new slope is -0.0, which is not below zero.  The
+        // sign goes either way as often, so the sum is chosen, not branched
+        // to.
+        sum = quorvanta::extended::choose(term.slope < 0.0, sum + 0.5, sum);
         sum = (term.g * term.g2) + (sum - (term.g + term.g2) * 0.5);
         return sum + term.t;
     }
