@@ -5,8 +5,10 @@
 //
 //   typical       2^18 fixed pseudo-random cases, h, k in [-4, 4],
 //                 r in [-0.99, 0.99]; reference: Genz's BVND (bvnd_ in the
-//                 shared object of R's mvtnorm), when installed, and the
-//                 same module built with the platform's exp and atan
+//                 shared object of R's mvtnorm), when installed, the same
+//                 module built with the platform's exp and atan, and one
+//                 whose exp and atan values are replayed from a record
+//                 (recorded_math.h): the call without their cost
 //   long_series   bivnor(0, 13.5, 0.7071067811865476), 159,154,932 T-series
 //                 iterations; reference: a loop of as many dependent double
 //                 additions, the running sum's own chain
@@ -63,8 +65,44 @@ bvnd_fn load_bvnd()
     return nullptr;
 }
 
+// The exp and atan of the recorded-math module: while recording they
+// compute and keep each value, afterwards they hand the values back in the
+// order of the calls, which is the same on every pass over the same cases.
+struct MathRecord {
+    std::vector<double> values;
+    std::size_t next = 0;
+    bool recording = false;
+
+    template <typename F>
+    double value(F f, double x)
+    {
+        if (recording) {
+            values.push_back(f(x));
+            return values.back();
+        }
+        return next < values.size() ? values[next++] : 0.0;
+    }
+};
+
+MathRecord math_record;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) double quorvanta_bench_exp(double x) noexcept
+{
+    return math_record.value([](double v) { return std::exp(v); }, x);
+}
+
+extern "C" __attribute__((visibility("default"))) double quorvanta_bench_atan(double x) noexcept
+{
+    return math_record.value([](double v) { return std::atan(v); }, x);
+}
+
+namespace {
+
 const Library quorvanta = load(QUORVANTA_MODULE_PATH);
 const Library platform_math = load(QUORVANTA_PLATFORM_MATH_MODULE_PATH);
+const Library recorded_math = load(QUORVANTA_RECORDED_MATH_MODULE_PATH);
 const bvnd_fn bvnd = load_bvnd();
 
 struct Case {
@@ -149,6 +187,34 @@ void run_cases_bvnd(benchmark::State& state, const std::vector<Case>& cases)
 }
 
 void typical_quorvanta(benchmark::State& state) { run_cases(state, typical, quorvanta.bivnor); }
+
+void typical_recorded_math(benchmark::State& state)
+{
+    if (recorded_math.bivnor == nullptr) {
+        state.SkipWithError("recorded-math module not loaded");
+        return;
+    }
+    math_record = MathRecord{};
+    math_record.recording = true;
+    double recorded_sum = 0.0;
+    for (const Case& c : typical) {
+        recorded_sum += recorded_math.bivnor(c.h, c.k, c.r);
+    }
+    math_record.recording = false;
+    for (auto _ : state) {
+        math_record.next = 0;
+        double sum = 0.0;
+        for (const Case& c : typical) {
+            sum += recorded_math.bivnor(c.h, c.k, c.r);
+        }
+        benchmark::DoNotOptimize(sum);
+        if (!(sum == recorded_sum)) {
+            state.SkipWithError("replayed pass differs from the recorded one");
+            return;
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * typical.size()));
+}
 void typical_platform_math(benchmark::State& state) { run_cases(state, typical, platform_math.bivnor); }
 void typical_bvnd(benchmark::State& state) { run_cases_bvnd(state, typical); }
 
@@ -236,6 +302,8 @@ public:
         ratio("typical call vs BVND (target <= 0.33)", "typical/quorvanta", "typical/bvnd");
         ratio("typical call, own exp/atan vs platform's", "typical/quorvanta", "typical/platform_math");
         ratio("typical call, platform exp/atan vs BVND", "typical/platform_math", "typical/bvnd");
+        ratio("typical call without exp/atan (replayed) vs BVND", "typical/recorded_math", "typical/bvnd");
+        ratio("typical call without exp/atan (replayed) vs with", "typical/recorded_math", "typical/quorvanta");
         ratio("long series vs dependent-add loop (target <= 1.2)", "long_series/quorvanta", "long_series/add_loop");
         for (const auto& [name, cases] : regimes) {
             ratio(("regime " + name + " vs BVND").c_str(), "regime/" + name + "/quorvanta",
@@ -278,6 +346,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("typical/quorvanta", typical_quorvanta)->MinTime(1.0);
     benchmark::RegisterBenchmark("typical/bvnd", typical_bvnd)->MinTime(1.0);
     benchmark::RegisterBenchmark("typical/platform_math", typical_platform_math)->MinTime(1.0);
+    benchmark::RegisterBenchmark("typical/recorded_math", typical_recorded_math)->MinTime(1.0);
     benchmark::RegisterBenchmark("long_series/quorvanta", long_series_quorvanta)->Iterations(4)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("long_series/add_loop", long_series_add_loop)->Iterations(4)->Unit(benchmark::kMillisecond);
     for (const auto& [name, cases] : regimes) {
