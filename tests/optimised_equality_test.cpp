@@ -125,4 +125,27 @@ TEST(OptimisedEquality, TTermAndTTermPairAgreeToTheBit)
     EXPECT_EQ(differences, 0);
 }
 
+// Long series whose F is zero from the start or soon after (abscissas past
+// about 8.5, so that q > 36) and whose slopes keep them going for hundreds
+// to thousands of terms: the stretch that is summed eight terms at a time,
+// ended at every position within a group.
+TEST(OptimisedEquality, LongSeriesAgreeToTheBit)
+{
+    qv_generator g{0x5E1};
+    long differences = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double w = qv_uniform(&g, 8.5, 14.0) * ((i & 1) ? 1.0 : -1.0);
+        const double a = qv_uniform(&g, 0.9, 0.999) * ((i & 2) ? 1.0 : -1.0);
+        const double sum = qv_uniform(&g, -1.0, 1.0);
+        const double slope = (i & 4) ? 1.0 / a : a;  // reflected half of the time
+        const double g_tail = qv_uniform(&g, 0.0, 1.0);
+        if (!same(tterm(sum, w, slope, g_tail, tolerance), straightforward::tterm(sum, w, slope, g_tail, tolerance)) &&
+            ++differences <= 10) {
+            ADD_FAILURE() << "tterm(" << show(sum) << ", " << show(w) << ", " << show(slope) << ", " << show(g_tail)
+                          << ")";
+        }
+    }
+    EXPECT_EQ(differences, 0);
+}
+
 }  // namespace

@@ -121,31 +121,56 @@ double finish_series(Series s)
         l = n2;
     }
 
-    // F is 0: H - F is H itself from here on.  Four iterations are taken at a
-    // time, with two paired divisions and divisors that step by 8; the loop
-    // then holds little beyond the two chains it cannot avoid, K and the sum.
+    // F is 0: H - F is H itself from here on, and the terms no longer grow
+    // in magnitude: |K| a^2 <= |K| as a^2 <= 1, and each rounding keeps
+    // that order, as does the division by a larger 2j + 1.  So when the
+    // last term of a group is above the tolerance, all of them are (a NaN
+    // is above nothing), and the group is summed without testing the
+    // others.  Groups are of eight iterations, with four paired divisions;
+    // the loop then holds little beyond the two chains it cannot avoid, K
+    // and the sum.
+    //
+    // A negligible slope makes K, and so every term from here on, zero: the
+    // first of them ends the series.
+    if (slope_negligible) {
+        return sum + (0.0 * h) / (l + (l + 1.0));
+    }
     const pair hh = {h, h};
     const pair step = {8.0, 8.0};
     pair first_divisors = pair{l, l + 1.0} + pair{l + 1.0, l + 2.0};  // 2j + 1, 2j + 3
     pair second_divisors = first_divisors + pair{4.0, 4.0};           // 2j + 5, 2j + 7
     for (;;) {
-        const double k1 = slope_negligible ? 0.0 : k * negated_a2;
-        const double k2 = slope_negligible ? 0.0 : k1 * negated_a2;
-        const double k3 = slope_negligible ? 0.0 : k2 * negated_a2;
-        const double k4 = slope_negligible ? 0.0 : k3 * negated_a2;
-        const pair first = (pair{k1, k2} * hh) / first_divisors;
-        const pair second = (pair{k3, k4} * hh) / second_divisors;
-
-        const double terms[4] = {first[0], first[1], second[0], second[1]};
-        for (double term : terms) {
-            sum = sum + term;
-            if (!(std::fabs(term) > tolerance)) {
-                return sum;
-            }
-        }
-        k = k4;
+        const double k1 = k * negated_a2;
+        const double k2 = k1 * negated_a2;
+        const double k3 = k2 * negated_a2;
+        const double k4 = k3 * negated_a2;
+        const pair m12 = (pair{k1, k2} * hh) / first_divisors;
+        const pair m34 = (pair{k3, k4} * hh) / second_divisors;
         first_divisors = first_divisors + step;
         second_divisors = second_divisors + step;
+        const double k5 = k4 * negated_a2;
+        const double k6 = k5 * negated_a2;
+        const double k7 = k6 * negated_a2;
+        const double k8 = k7 * negated_a2;
+        const pair m56 = (pair{k5, k6} * hh) / first_divisors;
+        const pair m78 = (pair{k7, k8} * hh) / second_divisors;
+        first_divisors = first_divisors + step;
+        second_divisors = second_divisors + step;
+
+        const double terms[8] = {m12[0], m12[1], m34[0], m34[1], m56[0], m56[1], m78[0], m78[1]};
+        if (std::fabs(terms[7]) > tolerance) {
+            for (double term : terms) {
+                sum = sum + term;
+            }
+        } else {
+            for (double term : terms) {
+                sum = sum + term;
+                if (!(std::fabs(term) > tolerance)) {
+                    return sum;
+                }
+            }
+        }
+        k = k8;
     }
 }
 
