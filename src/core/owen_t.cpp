@@ -174,9 +174,14 @@ double finish_series(Series s)
     }
 }
 
-// Runs two series side by side, one in each lane, while both go on, then
-// the one left on its own; the sums come back in sum_a and sum_b.  A lane
-// that has stopped adds nothing more (its sum plus +0).
+// Runs two series side by side, one in each lane, until both have stopped;
+// the sums come back in sum_a and sum_b.  A lane that has stopped adds
+// nothing more: its terms are masked to +0, and x + +0 is x for every x
+// but -0.  A sum starts above the tolerance, and only rounding downwards
+// can bring it to -0 (an exact zero of opposite addends), where -0 + +0 is
+// -0 again.  Running the shorter series on masked costs nothing in the
+// paired operations and saves a second loop exit: the exits depend on the
+// terms and are mispredicted about half the time.
 void finish_two_series(const Series& a, const Series& b, double& sum_a, double& sum_b)
 {
     pair sum = {a.sum, b.sum}, f = {a.f, b.f}, k = {a.k, b.k}, h = {a.h, b.h};
@@ -185,32 +190,20 @@ void finish_two_series(const Series& a, const Series& b, double& sum_a, double& 
     const pair zero = {0.0, 0.0};
     const pair f_guard = {1e-15, 1e-15};
     double l = 1.0;
-    for (;;) {
+    lanes going_on = {-1LL, -1LL};
+    do {
         h = h - f;
         const double n = l + 1.0;
         const pair ratio = q / pair{n, n};
         f = select(magnitude(f) <= f_guard, zero, f * ratio);
         k = select(slope_negligible, zero, k * negated_a2);
         const pair term = (k * h) / pair{l + n, l + n};
-        sum = sum + term;
-        const lanes going_on = magnitude(term) > tolerance;
+        sum = sum + (pair)((lanes)term & going_on);
+        going_on = going_on & (magnitude(term) > tolerance);
         l = n;
-        if (going_on[0] == 0 || going_on[1] == 0) {
-            if (going_on[0] != 0) {
-                sum_a = finish_series(Series{sum[0], f[0], k[0], l, h[0], a.q, a.negated_a2, a.tolerance,
-                                             a.slope_negligible});
-                sum_b = sum[1];
-            } else if (going_on[1] != 0) {
-                sum_a = sum[0];
-                sum_b = finish_series(Series{sum[1], f[1], k[1], l, h[1], b.q, b.negated_a2, b.tolerance,
-                                             b.slope_negligible});
-            } else {
-                sum_a = sum[0];
-                sum_b = sum[1];
-            }
-            return;
-        }
-    }
+    } while ((going_on[0] | going_on[1]) != 0);
+    sum_a = sum[0];
+    sum_b = sum[1];
 }
 
 // One T term split in two: what does not depend on the running sum (the
