@@ -128,7 +128,9 @@ TEST(OptimisedEquality, TTermAndTTermPairAgreeToTheBit)
 // Long series whose F is zero from the start or soon after (abscissas past
 // about 8.5, so that q > 36) and whose slopes keep them going for hundreds
 // to thousands of terms: the stretch that is summed eight terms at a time,
-// ended at every position within a group.
+// ended at every position within a group.  In pairs, a long series beside
+// another long one or a short one, in either place: the paired run hands
+// what is left of a long series to the single one.
 TEST(OptimisedEquality, LongSeriesAgreeToTheBit)
 {
     qv_generator g{0x5E1};
@@ -143,6 +145,20 @@ TEST(OptimisedEquality, LongSeriesAgreeToTheBit)
             ++differences <= 10) {
             ADD_FAILURE() << "tterm(" << show(sum) << ", " << show(w) << ", " << show(slope) << ", " << show(g_tail)
                           << ")";
+        }
+        const double w2 = (i & 8) ? qv_uniform(&g, 8.5, 14.0) : qv_uniform(&g, -3.0, 3.0);
+        const double a2 = (i & 8) ? qv_uniform(&g, -0.999, 0.999) : qv_uniform(&g, -0.9, 0.9);
+        const double g2 = qv_uniform(&g, 0.0, 1.0);
+        TailExponential known1, known2;
+        const bool long_first = (i & 16) != 0;
+        const double wa = long_first ? w : w2, aa = long_first ? slope : a2, ga = long_first ? g_tail : g2;
+        const double wb = long_first ? w2 : w, ab = long_first ? a2 : slope, gb = long_first ? g2 : g_tail;
+        const double together = tterm_pair(sum, wa, aa, ga, wb, ab, gb, tolerance, known1, known2);
+        const double in_turn =
+            straightforward::tterm(straightforward::tterm(sum, wa, aa, ga, tolerance), wb, ab, gb, tolerance);
+        if (!same(together, in_turn) && ++differences <= 10) {
+            ADD_FAILURE() << "tterm_pair(" << show(sum) << ", " << show(wa) << ", " << show(aa) << ", " << show(wb)
+                          << ", " << show(ab) << ")";
         }
     }
     EXPECT_EQ(differences, 0);

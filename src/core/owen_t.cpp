@@ -182,6 +182,12 @@ double finish_series(Series s)
 // -0 again.  Running the shorter series on masked costs nothing in the
 // paired operations and saves a second loop exit: the exits depend on the
 // terms and are mispredicted about half the time.
+//
+// Most series of a call end within a few iterations.  One still going after
+// the first sixteen is likely to be long (a slope next to +-1, a large
+// abscissa), and one iteration per step would leave it far slower than the
+// single loop's groups of eight: from there on a lane that is left alone
+// is handed back to that loop, in the state it has reached.
 void finish_two_series(const Series& a, const Series& b, double& sum_a, double& sum_b)
 {
     pair sum = {a.sum, b.sum}, f = {a.f, b.f}, k = {a.k, b.k}, h = {a.h, b.h};
@@ -191,7 +197,8 @@ void finish_two_series(const Series& a, const Series& b, double& sum_a, double& 
     const pair f_guard = {1e-15, 1e-15};
     double l = 1.0;
     lanes going_on = {-1LL, -1LL};
-    do {
+// One iteration of both lanes.
+    auto step = [&]() {
         h = h - f;
         const double n = l + 1.0;
         const pair ratio = q / pair{n, n};
@@ -201,9 +208,27 @@ void finish_two_series(const Series& a, const Series& b, double& sum_a, double& 
         sum = sum + (pair)((lanes)term & going_on);
         going_on = going_on & (magnitude(term) > tolerance);
         l = n;
-    } while ((going_on[0] | going_on[1]) != 0);
+    };
+    for (int i = 0; i < 16; ++i) {
+        step();
+        if ((going_on[0] | going_on[1]) == 0) {
+            sum_a = sum[0];
+            sum_b = sum[1];
+            return;
+        }
+    }
+    do {
+        step();
+    } while ((going_on[0] & going_on[1]) != 0);
+    // At most one lane is still going.
     sum_a = sum[0];
     sum_b = sum[1];
+    if (going_on[0] != 0) {
+        sum_a = finish_series(Series{sum[0], f[0], k[0], l, h[0], a.q, a.negated_a2, a.tolerance, a.slope_negligible});
+    }
+    if (going_on[1] != 0) {
+        sum_b = finish_series(Series{sum[1], f[1], k[1], l, h[1], b.q, b.negated_a2, b.tolerance, b.slope_negligible});
+    }
 }
 
 // One T term split in two: what does not depend on the running sum (the
