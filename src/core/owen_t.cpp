@@ -139,23 +139,23 @@ double finish_series(Series s)
     const pair step = {8.0, 8.0};
     pair first_divisors = pair{l, l + 1.0} + pair{l + 1.0, l + 2.0};  // 2j + 1, 2j + 3
     pair second_divisors = first_divisors + pair{4.0, 4.0};           // 2j + 5, 2j + 7
-    for (;;) {
+    // Four iterations: their terms in two pairs, with K and the divisors
+    // moved past them.
+    auto next_four = [&](pair& first, pair& second) {
         const double k1 = k * negated_a2;
         const double k2 = k1 * negated_a2;
         const double k3 = k2 * negated_a2;
         const double k4 = k3 * negated_a2;
-        const pair m12 = (pair{k1, k2} * hh) / first_divisors;
-        const pair m34 = (pair{k3, k4} * hh) / second_divisors;
+        first = (pair{k1, k2} * hh) / first_divisors;
+        second = (pair{k3, k4} * hh) / second_divisors;
         first_divisors = first_divisors + step;
         second_divisors = second_divisors + step;
-        const double k5 = k4 * negated_a2;
-        const double k6 = k5 * negated_a2;
-        const double k7 = k6 * negated_a2;
-        const double k8 = k7 * negated_a2;
-        const pair m56 = (pair{k5, k6} * hh) / first_divisors;
-        const pair m78 = (pair{k7, k8} * hh) / second_divisors;
-        first_divisors = first_divisors + step;
-        second_divisors = second_divisors + step;
+        k = k4;
+    };
+    for (;;) {
+        pair m12, m34, m56, m78;
+        next_four(m12, m34);
+        next_four(m56, m78);
 
         const double terms[8] = {m12[0], m12[1], m34[0], m34[1], m56[0], m56[1], m78[0], m78[1]};
         if (std::fabs(terms[7]) > tolerance) {
@@ -170,7 +170,6 @@ double finish_series(Series s)
                 }
             }
         }
-        k = k8;
     }
 }
 
@@ -197,7 +196,7 @@ void finish_two_series(const Series& a, const Series& b, double& sum_a, double& 
     const pair f_guard = {1e-15, 1e-15};
     double l = 1.0;
     lanes going_on = {-1LL, -1LL};
-// One iteration of both lanes.
+    // One iteration of both lanes.
     auto step = [&]() {
         h = h - f;
         const double n = l + 1.0;
@@ -220,15 +219,14 @@ void finish_two_series(const Series& a, const Series& b, double& sum_a, double& 
     do {
         step();
     } while ((going_on[0] & going_on[1]) != 0);
-    // At most one lane is still going.
-    sum_a = sum[0];
-    sum_b = sum[1];
-    if (going_on[0] != 0) {
-        sum_a = finish_series(Series{sum[0], f[0], k[0], l, h[0], a.q, a.negated_a2, a.tolerance, a.slope_negligible});
-    }
-    if (going_on[1] != 0) {
-        sum_b = finish_series(Series{sum[1], f[1], k[1], l, h[1], b.q, b.negated_a2, b.tolerance, b.slope_negligible});
-    }
+    // At most one lane is still going: the single loop finishes it.
+    auto rest_of = [&](int lane, const Series& s) {
+        return going_on[lane] == 0 ? sum[lane]
+                                   : finish_series(Series{sum[lane], f[lane], k[lane], l, h[lane], s.q, s.negated_a2,
+                                                          s.tolerance, s.slope_negligible});
+    };
+    sum_a = rest_of(0, a);
+    sum_b = rest_of(1, b);
 }
 
 // One T term split in two: what does not depend on the running sum (the
