@@ -48,73 +48,90 @@ double clamp_probability(double p)
     return p;
 }
 
-}  // namespace
-
-extern "C" double bivnor(double h, double k, double r) noexcept
+// The running sum before the T terms (h not zero).  The sign tests look at
+// the rounded product, as the method does: when h k underflows to zero the
+// sum starts at the half tail of h alone.  A NaN product (an infinite limit
+// times a zero one) counts as non-zero.  Subtracting +0.0 leaves every
+// double as it is, -0.0 included, so the sign test chooses the operand
+// instead of a branch (limits of opposite signs are as common as not).
+double starting_sum(double uh, double uk, double h, double k)
 {
-    // Both half tails first, whatever r turns out to be.  Their exponential
-    // factors serve the T terms at the same abscissas.
-    TailExponential eh, ek;
-    const double uh = 0.5 * normal_tail(h, 1, eh);
-    const double uk = 0.5 * normal_tail(k, 1, ek);
-
-    // Independence: the scalings by 0.5 and 4.0 are exact, so this is
-    // Q(h) * Q(k) to the bit.
-    if (r == 0.0) {
-        return clamp_probability((4.0 * uh) * uk);
-    }
-
-    // |r| > 1, infinities included (r * r overflows to +inf), is reported in
-    // the value and not clamped.
-    const double d = 1.0 - r * r;
-    if (d < 0.0) {
-        return -1.0;
-    }
-
-    // d is exactly zero only for r = +1 and r = -1.
-    if (d == 0.0) {
-        if (r < 0.0) {
-            if (h + k < 0.0) {
-                return clamp_probability(((uh + uk) + (uh + uk)) - 1.0);
-            }
-            return 0.0;  // also for a NaN h + k
-        }
-        if (h - k < 0.0) {
-            return clamp_probability(uk + uk);
-        }
-        return clamp_probability(uh + uh);  // also for a NaN h - k
-    }
-
-    // General path; a NaN r arrives here with a NaN d.
-    const double s = quorvanta::math::sqrt(d);
-    const double c = series_tolerance();
-
-    if (h == 0.0) {
-        if (k == 0.0) {
-            return clamp_probability((quorvanta::math::atan(r / s) / 6.283185307179587) + 0.25);
-        }
-        const double sum = tterm(uk, -k, ((h / k) - r) / s, uk + uk, c, ek);
-        return clamp_probability(sum);
-    }
-
-    // The sign tests look at the rounded product, as the method does: when
-    // h k underflows to zero the sum starts at the half tail of h alone.  A
-    // NaN product (an infinite limit times a zero one) counts as non-zero.
-    // Subtracting +0.0 leaves every double as it is, -0.0 included, so the
-    // sign test chooses the operand instead of a branch (limits of opposite
-    // signs are as common as not).
     double sum = uh;
     const double p = h * k;
     sum = sum - quorvanta::extended::choose(p < 0.0, 0.5, 0.0);
     if (p != 0.0) {
         sum = sum + uk;
     }
-    if (k == 0.0) {
-        return clamp_probability(tterm(sum, -h, ((k / h) - r) / s, uh + uh, c, eh));
+    return sum;
+}
+
+// r = 0 and |r| >= 1 (d <= 0), from the half tails.
+double closed_form(double uh, double uk, double h, double k, double r, double d)
+{
+    // Independence: the scalings by 0.5 and 4.0 are exact, so this is
+    // Q(h) * Q(k) to the bit.
+    if (r == 0.0) {
+        return clamp_probability((4.0 * uh) * uk);
     }
-    // The term for h, then the one for k.  Neither T value depends on the
-    // running sum, only their folding into it does, so the two are computed
-    // together and folded in that order.
-    sum = tterm_pair(sum, -h, ((k / h) - r) / s, uh + uh, -k, ((h / k) - r) / s, uk + uk, c, eh, ek);
+    // |r| > 1, infinities included (r * r overflows to +inf), is reported in
+    // the value and not clamped.
+    if (d < 0.0) {
+        return -1.0;
+    }
+    // d is exactly zero here: r = +1 or r = -1.
+    if (r < 0.0) {
+        if (h + k < 0.0) {
+            return clamp_probability(((uh + uk) + (uh + uk)) - 1.0);
+        }
+        return 0.0;  // also for a NaN h + k
+    }
+    if (h - k < 0.0) {
+        return clamp_probability(uk + uk);
+    }
+    return clamp_probability(uh + uh);  // also for a NaN h - k
+}
+
+}  // namespace
+
+extern "C" double bivnor(double h, double k, double r) noexcept
+{
+    // Both half tails are computed on every path, whatever r turns out to
+    // be; their exponential factors serve the T terms at the same abscissas.
+    const double d = 1.0 - r * r;
+    TailExponential eh, ek;
+    if (r == 0.0 || d <= 0.0) {
+        const double uh = 0.5 * normal_tail(h, 1, eh);
+        const double uk = 0.5 * normal_tail(k, 1, ek);
+        return closed_form(uh, uk, h, k, r, d);
+    }
+
+    // General path; a NaN r arrives here with a NaN d.
+    const double s = quorvanta::math::sqrt(d);
+    const double c = series_tolerance();
+
+    if (h == 0.0 || k == 0.0) {
+        const double uh = 0.5 * normal_tail(h, 1, eh);
+        const double uk = 0.5 * normal_tail(k, 1, ek);
+        if (h == 0.0) {
+            if (k == 0.0) {
+                return clamp_probability((quorvanta::math::atan(r / s) / 6.283185307179587) + 0.25);
+            }
+            return clamp_probability(tterm(uk, -k, ((h / k) - r) / s, uk + uk, c, ek));
+        }
+        // k is zero: the term for h alone.
+        return clamp_probability(tterm(starting_sum(uh, uk, h, k), -h, ((k / h) - r) / s, uh + uh, c, eh));
+    }
+
+    // Two terms, the one for h first.  Their slopes do not depend on the
+    // half tails and are formed before them: the longest chain of a call
+    // starts there (a reflection's normal tail, then its series), and it
+    // then overlaps the computation of the tails instead of waiting for it.
+    // Neither T value depends on the running sum, only their folding into it
+    // does, so the two are computed together and folded in that order.
+    const double a_h = ((k / h) - r) / s;
+    const double a_k = ((h / k) - r) / s;
+    const double uh = 0.5 * normal_tail(h, 1, eh);
+    const double uk = 0.5 * normal_tail(k, 1, ek);
+    const double sum = tterm_pair(starting_sum(uh, uk, h, k), -h, a_h, uh + uh, -k, a_k, uk + uk, c, eh, ek);
     return clamp_probability(sum);
 }

@@ -231,8 +231,8 @@ void finish_two_series(const Series& a, const Series& b, double& sum_a, double& 
 
 // One T term split in two: what does not depend on the running sum (the
 // regime, the reflection's tails, the series and its T value), and folding
-// that into the sum.  tterm is fold(prepare(...)); two terms can be prepared
-// together and folded one after the other.
+// that into the sum.  Two terms can be prepared together and folded one
+// after the other.
 //
 // Only the members a term's kind uses are set; the rest stay unwritten, as
 // zeroing the whole record on every call costs more than the term itself
@@ -247,9 +247,16 @@ struct Term {
     bool runs = false; // whether its loop is entered
 };
 
-// known is an exponential factor computed before, by the normal tail of the
-// term's limit; the reflection's own normal tail replaces it with its own.
-Term prepare(double w, double a, double g, double c, TailExponential known)
+// A term is prepared in two steps: its kind, the reflection and atan of the
+// slope first, then the series set-up.  Two terms prepared together take
+// the first step for both before the second, so that the second term's
+// reflection (a normal tail, the longest dependent chain of a call) starts
+// while the first term's exponential is still being computed.
+//
+// w becomes the abscissa after the reflection.  known is an exponential
+// factor computed before, by the normal tail of the term's limit; the
+// reflection's own normal tail replaces it with its own.
+Term classify(double& w, double a, double g, TailExponential& known)
 {
     Term term;
     // Zero slope (either sign of zero): the term vanishes.  A NaN slope is
@@ -275,14 +282,25 @@ Term prepare(double w, double a, double g, double c, TailExponential known)
         term.kind = Term::reflected;
     }
     term.slope = a;
+    // Needed only with the series sum, but taken here: ahead of the series
+    // loop it runs while the loop does, and not after the loop's exit.
+    term.atan_slope = quorvanta::math::atan(a);
+    return term;
+}
 
-    // Series set-up.  Past q = 87 the exponential factor is taken as zero
-    // (exp would be below 1.7e-38 there); an overflowed or NaN q goes the
-    // same way and then poisons the first series step, as it must.
-    //
-    // A normal tail of this abscissa in its tail range has computed exp(-y)
-    // with y = (|w| 0.5) |w|, the same double as q = (w w) 0.5 (halving is
-    // exact), so exp(-q) is taken from it when the two are equal.
+// Series set-up.  Past q = 87 the exponential factor is taken as zero (exp
+// would be below 1.7e-38 there); an overflowed or NaN q goes the same way
+// and then poisons the first series step, as it must.
+//
+// A normal tail of this abscissa in its tail range has computed exp(-y)
+// with y = (|w| 0.5) |w|, the same double as q = (w w) 0.5 (halving is
+// exact), so exp(-q) is taken from it when the two are equal.
+void set_up_series(Term& term, double w, double c, const TailExponential& known)
+{
+    if (term.kind != Term::series && term.kind != Term::reflected) {
+        return;
+    }
+    const double a = term.slope;
     const double q = (w * w) * 0.5;
     const double a2 = a * a;
     double e = 0.0;
@@ -293,10 +311,6 @@ Term prepare(double w, double a, double g, double c, TailExponential known)
     }
     term.state = start_series(v, e, q, a2, std::fabs(c / a));
     term.runs = series_runs(term.state);
-    // Needed only with the series sum, but taken here: ahead of the series
-    // loop it runs while the loop does, and not after the loop's exit.
-    term.atan_slope = quorvanta::math::atan(a);
-    return term;
 }
 
 // The T value from the series sum S.
@@ -330,7 +344,9 @@ double fold(double sum, const Term& term)
 
 double tterm(double running_sum, double w, double a, double g, double c, const TailExponential& known) noexcept
 {
-    Term term = prepare(w, a, g, c, known);
+    TailExponential factor = known;
+    Term term = classify(w, a, g, factor);
+    set_up_series(term, w, c, factor);
     if (term.kind == Term::series || term.kind == Term::reflected) {
         complete(term, term.runs ? finish_series(term.state) : term.state.sum);
     }
@@ -340,8 +356,12 @@ double tterm(double running_sum, double w, double a, double g, double c, const T
 double tterm_pair(double running_sum, double w1, double a1, double g1, double w2, double a2, double g2, double c,
                   const TailExponential& known1, const TailExponential& known2) noexcept
 {
-    Term first = prepare(w1, a1, g1, c, known1);
-    Term second = prepare(w2, a2, g2, c, known2);
+    TailExponential factor1 = known1;
+    TailExponential factor2 = known2;
+    Term first = classify(w1, a1, g1, factor1);
+    Term second = classify(w2, a2, g2, factor2);
+    set_up_series(first, w1, c, factor1);
+    set_up_series(second, w2, c, factor2);
     double first_series = first.state.sum;
     double second_series = second.state.sum;
     if (first.runs && second.runs) {
