@@ -9,6 +9,10 @@
 //                 module built with the platform's exp and atan, and one
 //                 whose exp and atan values are replayed from a record
 //                 (recorded_math.h): the call without their cost
+//   repeated/...  the first 256 typical cases, each 1,024 times in a row, so
+//                 that every branch is predicted: the module, and the module
+//                 with exp and atan replayed, which leaves the method's own
+//                 arithmetic; both against BVND on the typical cases
 //   long_series   bivnor(0, 13.5, 0.7071067811865476), 159,154,932 T-series
 //                 iterations; reference: a loop of as many dependent double
 //                 additions, the running sum's own chain
@@ -123,6 +127,20 @@ std::vector<Case> typical_cases()
 
 const std::vector<Case> typical = typical_cases();
 
+// The first 256 typical cases, each repeated 1,024 times in a row: as many
+// calls as the typical set, with every branch learnt.
+std::vector<Case> repeated_cases()
+{
+    std::vector<Case> cases;
+    cases.reserve(typical.size());
+    for (std::size_t i = 0; i < typical.size(); ++i) {
+        cases.push_back(typical[i / 1024]);
+    }
+    return cases;
+}
+
+const std::vector<Case> repeated = repeated_cases();
+
 // One regime of bivnor: 4096 cases drawn by the given maker.
 template <typename Maker>
 std::vector<Case> regime_cases(Maker make)
@@ -188,7 +206,7 @@ void run_cases_bvnd(benchmark::State& state, const std::vector<Case>& cases)
 
 void typical_quorvanta(benchmark::State& state) { run_cases(state, typical, quorvanta.bivnor); }
 
-void typical_recorded_math(benchmark::State& state)
+void run_cases_recorded_math(benchmark::State& state, const std::vector<Case>& cases)
 {
     if (recorded_math.bivnor == nullptr) {
         state.SkipWithError("recorded-math module not loaded");
@@ -197,14 +215,14 @@ void typical_recorded_math(benchmark::State& state)
     math_record = MathRecord{};
     math_record.recording = true;
     double recorded_sum = 0.0;
-    for (const Case& c : typical) {
+    for (const Case& c : cases) {
         recorded_sum += recorded_math.bivnor(c.h, c.k, c.r);
     }
     math_record.recording = false;
     for (auto _ : state) {
         math_record.next = 0;
         double sum = 0.0;
-        for (const Case& c : typical) {
+        for (const Case& c : cases) {
             sum += recorded_math.bivnor(c.h, c.k, c.r);
         }
         benchmark::DoNotOptimize(sum);
@@ -213,8 +231,11 @@ void typical_recorded_math(benchmark::State& state)
             return;
         }
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * typical.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * cases.size()));
 }
+void typical_recorded_math(benchmark::State& state) { run_cases_recorded_math(state, typical); }
+void repeated_recorded_math(benchmark::State& state) { run_cases_recorded_math(state, repeated); }
+void repeated_quorvanta(benchmark::State& state) { run_cases(state, repeated, quorvanta.bivnor); }
 void typical_platform_math(benchmark::State& state) { run_cases(state, typical, platform_math.bivnor); }
 void typical_bvnd(benchmark::State& state) { run_cases_bvnd(state, typical); }
 
@@ -304,6 +325,8 @@ public:
         ratio("typical call, platform exp/atan vs BVND", "typical/platform_math", "typical/bvnd");
         ratio("typical call without exp/atan (replayed) vs BVND", "typical/recorded_math", "typical/bvnd");
         ratio("typical call without exp/atan (replayed) vs with", "typical/recorded_math", "typical/quorvanta");
+        ratio("repeated cases (branches learnt) vs BVND on typical", "repeated/quorvanta", "typical/bvnd");
+        ratio("repeated cases, exp/atan replayed, vs BVND on typical", "repeated/recorded_math", "typical/bvnd");
         ratio("long series vs dependent-add loop (target <= 1.2)", "long_series/quorvanta", "long_series/add_loop");
         for (const auto& [name, cases] : regimes) {
             ratio(("regime " + name + " vs BVND").c_str(), "regime/" + name + "/quorvanta",
@@ -347,6 +370,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("typical/bvnd", typical_bvnd)->MinTime(1.0);
     benchmark::RegisterBenchmark("typical/platform_math", typical_platform_math)->MinTime(1.0);
     benchmark::RegisterBenchmark("typical/recorded_math", typical_recorded_math)->MinTime(1.0);
+    benchmark::RegisterBenchmark("repeated/quorvanta", repeated_quorvanta)->MinTime(1.0);
+    benchmark::RegisterBenchmark("repeated/recorded_math", repeated_recorded_math)->MinTime(1.0);
     benchmark::RegisterBenchmark("long_series/quorvanta", long_series_quorvanta)->Iterations(4)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("long_series/add_loop", long_series_add_loop)->Iterations(4)->Unit(benchmark::kMillisecond);
     for (const auto& [name, cases] : regimes) {
