@@ -149,11 +149,10 @@ TEST(OptimisedEquality, LongSeriesAgreeToTheBit)
         const double w2 = (i & 8) ? qv_uniform(&g, 8.5, 14.0) : qv_uniform(&g, -3.0, 3.0);
         const double a2 = (i & 8) ? qv_uniform(&g, -0.999, 0.999) : qv_uniform(&g, -0.9, 0.9);
         const double g2 = qv_uniform(&g, 0.0, 1.0);
-        TailExponential known1, known2;
         const bool long_first = (i & 16) != 0;
         const double wa = long_first ? w : w2, aa = long_first ? slope : a2, ga = long_first ? g_tail : g2;
         const double wb = long_first ? w2 : w, ab = long_first ? a2 : slope, gb = long_first ? g2 : g_tail;
-        const double together = tterm_pair(sum, wa, aa, ga, wb, ab, gb, tolerance, known1, known2);
+        const double together = tterm_pair(sum, wa, aa, ga, wb, ab, gb, tolerance);
         const double in_turn =
             straightforward::tterm(straightforward::tterm(sum, wa, aa, ga, tolerance), wb, ab, gb, tolerance);
         if (!same(together, in_turn) && ++differences <= 10) {

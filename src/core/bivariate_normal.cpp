@@ -48,6 +48,22 @@ double clamp_probability(double p)
     return p;
 }
 
+// The half tails uh = Q(h)/2 and uk = Q(k)/2, with the exponential factors
+// their normal tails computed, which serve the T terms at the same
+// abscissas.
+struct HalfTails {
+    double uh, uk;
+    TailExponential eh, ek;
+};
+
+HalfTails half_tails(double h, double k)
+{
+    HalfTails tails;
+    tails.uh = 0.5 * normal_tail(h, 1, tails.eh);
+    tails.uk = 0.5 * normal_tail(k, 1, tails.ek);
+    return tails;
+}
+
 // The running sum before the T terms (h not zero).  The sign tests look at
 // the rounded product, as the method does: when h k underflows to zero the
 // sum starts at the half tail of h alone.  A NaN product (an infinite limit
@@ -96,13 +112,11 @@ double closed_form(double uh, double uk, double h, double k, double r, double d)
 extern "C" double bivnor(double h, double k, double r) noexcept
 {
     // Both half tails are computed on every path, whatever r turns out to
-    // be; their exponential factors serve the T terms at the same abscissas.
+    // be.
     const double d = 1.0 - r * r;
-    TailExponential eh, ek;
     if (r == 0.0 || d <= 0.0) {
-        const double uh = 0.5 * normal_tail(h, 1, eh);
-        const double uk = 0.5 * normal_tail(k, 1, ek);
-        return closed_form(uh, uk, h, k, r, d);
+        const HalfTails t = half_tails(h, k);
+        return closed_form(t.uh, t.uk, h, k, r, d);
     }
 
     // General path; a NaN r arrives here with a NaN d.
@@ -110,16 +124,16 @@ extern "C" double bivnor(double h, double k, double r) noexcept
     const double c = series_tolerance();
 
     if (h == 0.0 || k == 0.0) {
-        const double uh = 0.5 * normal_tail(h, 1, eh);
-        const double uk = 0.5 * normal_tail(k, 1, ek);
+        const HalfTails t = half_tails(h, k);
         if (h == 0.0) {
             if (k == 0.0) {
                 return clamp_probability((quorvanta::math::atan(r / s) / 6.283185307179587) + 0.25);
             }
-            return clamp_probability(tterm(uk, -k, ((h / k) - r) / s, uk + uk, c, ek));
+            return clamp_probability(tterm(t.uk, -k, ((h / k) - r) / s, t.uk + t.uk, c, t.ek));
         }
         // k is zero: the term for h alone.
-        return clamp_probability(tterm(starting_sum(uh, uk, h, k), -h, ((k / h) - r) / s, uh + uh, c, eh));
+        return clamp_probability(
+            tterm(starting_sum(t.uh, t.uk, h, k), -h, ((k / h) - r) / s, t.uh + t.uh, c, t.eh));
     }
 
     // Two terms, the one for h first.  Their slopes do not depend on the
@@ -130,8 +144,7 @@ extern "C" double bivnor(double h, double k, double r) noexcept
     // does, so the two are computed together and folded in that order.
     const double a_h = ((k / h) - r) / s;
     const double a_k = ((h / k) - r) / s;
-    const double uh = 0.5 * normal_tail(h, 1, eh);
-    const double uk = 0.5 * normal_tail(k, 1, ek);
-    const double sum = tterm_pair(starting_sum(uh, uk, h, k), -h, a_h, uh + uh, -k, a_k, uk + uk, c, eh, ek);
-    return clamp_probability(sum);
+    const HalfTails t = half_tails(h, k);
+    return clamp_probability(tterm_pair(starting_sum(t.uh, t.uk, h, k), -h, a_h, t.uh + t.uh, -k, a_k,
+                                        t.uk + t.uk, c, t.eh, t.ek));
 }

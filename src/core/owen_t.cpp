@@ -247,6 +247,9 @@ struct Term {
     bool runs = false; // whether its loop is entered
 };
 
+// Whether the term's value comes from a series (after a reflection or not).
+bool has_series(const Term& term) { return term.kind == Term::series || term.kind == Term::reflected; }
+
 // A term is prepared in two steps: its kind, the reflection and atan of the
 // slope first, then the series set-up.  Two terms prepared together take
 // the first step for both before the second, so that the second term's
@@ -255,7 +258,8 @@ struct Term {
 //
 // w becomes the abscissa after the reflection.  known is an exponential
 // factor computed before, by the normal tail of the term's limit; the
-// reflection's own normal tail replaces it with its own.
+// reflection's own normal tail replaces it when it computes one.  Either is
+// used only for a q equal to its y, so whichever is left there is right.
 Term classify(double& w, double a, double g, TailExponential& known)
 {
     Term term;
@@ -297,7 +301,7 @@ Term classify(double& w, double a, double g, TailExponential& known)
 // exact), so exp(-q) is taken from it when the two are equal.
 void set_up_series(Term& term, double w, double c, const TailExponential& known)
 {
-    if (term.kind != Term::series && term.kind != Term::reflected) {
+    if (!has_series(term)) {
         return;
     }
     const double a = term.slope;
@@ -316,7 +320,7 @@ void set_up_series(Term& term, double w, double c, const TailExponential& known)
 // The T value from the series sum S.
 void complete(Term& term, double series)
 {
-    if (term.kind == Term::series || term.kind == Term::reflected) {
+    if (has_series(term)) {
         term.t = (term.atan_slope - term.slope * series) / 6.283185307179587;
     }
 }
@@ -347,7 +351,7 @@ double tterm(double running_sum, double w, double a, double g, double c, const T
     TailExponential factor = known;
     Term term = classify(w, a, g, factor);
     set_up_series(term, w, c, factor);
-    if (term.kind == Term::series || term.kind == Term::reflected) {
+    if (has_series(term)) {
         complete(term, term.runs ? finish_series(term.state) : term.state.sum);
     }
     return fold(running_sum, term);
