@@ -3,7 +3,7 @@ import struct
 
 import numpy as np
 
-import quorvanta
+import quorvanta_ctypes as quorvanta
 
 
 def bits(value):

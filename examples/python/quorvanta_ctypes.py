@@ -1,14 +1,19 @@
-"""Quorvanta from Python through ctypes.
+"""Quorvanta's module loaded from Python through ctypes.
 
-    import quorvanta
+This is the way for a host that has only the module (Quorvanta.dll or
+libquorvanta.so.1); with a compiler at hand, the quorvanta package in
+python/ is much faster (its loops are compiled) and is used the same way.
+
+    import quorvanta_ctypes as quorvanta
     quorvanta.bivnor(1, 1, 0.5)                  # 0.06251409468739538
     quorvanta.bivnor([0, 1], 1, [0.5, -0.5])     # numpy array, broadcast
     quorvanta.alnorm(numpy.linspace(-3, 3, 7))   # upper tail by default
 
-The library is found through QUORVANTA_LIBRARY (a path), or else by its
+The module is found through QUORVANTA_LIBRARY (a path), or else by its
 name on the loader's search path (libquorvanta.so.1, Quorvanta.dll).
 """
 import ctypes
+import operator
 import os
 import sys
 
@@ -40,12 +45,28 @@ def _is_scalar(*values):
     return all(_np is None or _np.ndim(v) == 0 for v in values)
 
 
+def _selector(upper):
+    """The selector as a Python int that fits the export's 32-bit argument.
+
+    ctypes would silently keep the low 32 bits of a larger int and truncate
+    a float, so both are refused here."""
+    try:
+        value = operator.index(upper)
+    except TypeError:
+        raise TypeError("upper must be an integer (1 upper tail, 0 lower tail), not %r" % (upper,)) from None
+    if not -2**31 <= value < 2**31:
+        raise OverflowError("upper must be a 32-bit signed integer, not %d" % value)
+    return value
+
+
 def alnorm(x, upper=1):
     """Upper (upper=1) or lower (upper=0) normal tail area at x."""
     if _is_scalar(x, upper):
-        return _library.alnorm(float(x), int(upper))
-    x, upper = _np.broadcast_arrays(_np.asarray(x, dtype=float), _np.asarray(upper, dtype=_np.int32))
-    return _np.fromiter((_library.alnorm(a, int(u)) for a, u in zip(x.ravel(), upper.ravel())),
+        return _library.alnorm(float(x), _selector(upper))
+    x, upper = _np.broadcast_arrays(_np.asarray(x, dtype=float), _np.asarray(upper))
+    if upper.dtype.kind not in "biu":
+        raise TypeError("upper must be integers (1 upper tail, 0 lower tail), not %s" % upper.dtype)
+    return _np.fromiter((_library.alnorm(a, _selector(int(u))) for a, u in zip(x.ravel(), upper.ravel())),
                         dtype=float, count=x.size).reshape(x.shape)
 
 

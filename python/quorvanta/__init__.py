@@ -1,0 +1,222 @@
+"""Probabilities of the standard normal and the standard bivariate normal
+distribution, to the last bit, as numpy functions.
+
+    >>> import quorvanta
+    >>> quorvanta.bivnor(1, 1, 0.5)          # P(X > 1, Y > 1), correlation 0.5
+    0.06251409468739538
+    >>> quorvanta.bivnorm_cdf(-1, -1, 0.5)   # P(X <= -1, Y <= -1): the same
+    0.06251409468739538
+    >>> quorvanta.alnorm([0.0, 1.0], 0)      # lower tails
+    array([0.5       , 0.84134475])
+
+The functions are the Quorvanta library's own, compiled into this package:
+every result is bit for bit the value of the shared library's exports for the
+same arguments, on any array layout and any number of threads.  They broadcast
+like numpy ufuncs, accept ``out=``, release the GIL while they compute, and
+work on dask arrays block by block.
+"""
+import operator
+import os
+from concurrent.futures import ThreadPoolExecutor
+
+import numpy as np
+
+from . import _ufuncs
+from ._ufuncs import __version__
+
+__all__ = ["alnorm", "bivnor", "bivnorm_cdf", "__version__"]
+
+_INT32_MIN = -(2**31)
+_INT32_MAX = 2**31 - 1
+
+# Below this many elements per thread, starting a thread costs more than it
+# saves (a call takes about 0.2 microseconds).
+_MIN_ELEMENTS_PER_THREAD = 1 << 14
+_SLICES_PER_THREAD = 8
+
+
+def _thread_count(threads):
+    try:
+        count = operator.index(threads)
+    except TypeError:
+        raise TypeError("threads must be an integer, not %s" % type(threads).__name__) from None
+    if count < 0:
+        raise ValueError("threads must be 0 (all cores) or a positive count, not %d" % count)
+    if count == 0:
+        count = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 1)
+    return count
+
+
+def _is_dask(values):
+    return any(type(v).__module__.split(".")[0] == "dask" for v in values)
+
+
+def _is_other_array_type(values):
+    # pandas, xarray and the like: let the ufunc protocol keep their labels.
+    return any(hasattr(type(v), "__array_ufunc__") and not isinstance(v, (np.ndarray, np.generic))
+               for v in values)
+
+
+def _on_dask(function, values, threads):
+    import dask.array as da
+
+    arrays = da.broadcast_arrays(*(da.asarray(v) for v in values))
+    return da.map_blocks(_BlockFunction(function, threads), *arrays, dtype=np.float64)
+
+
+class _BlockFunction:
+    """A package function with its threads count, picklable for dask workers."""
+
+    def __init__(self, function, threads):
+        self.function = function
+        self.threads = threads
+
+    def __call__(self, *blocks):
+        return self.function(*blocks, threads=self.threads)
+
+
+def _evaluate(ufunc, arrays, out, threads):
+    """Runs ufunc over the broadcast arrays, split into slices along the
+    longest axis when more than one thread is asked for.  Every element is
+    computed by the same call whatever the split, so the bits do not depend
+    on it."""
+    count = _thread_count(threads)
+    shapes = [a.shape for a in arrays]
+    if out is not None:
+        if not isinstance(out, np.ndarray):
+            raise TypeError("out must be a numpy array, not %s" % type(out).__name__)
+        shape = np.broadcast_shapes(*shapes, out.shape)
+        if shape != out.shape:
+            raise ValueError("out has shape %s, the arguments broadcast to %s" % (out.shape, shape))
+    else:
+        shape = np.broadcast_shapes(*shapes)
+    size = int(np.prod(shape, dtype=np.int64))
+    count = min(count, max(1, size // _MIN_ELEMENTS_PER_THREAD))
+    if count <= 1 or not shape:
+        return ufunc(*arrays, out=out)
+    if out is None:
+        out = np.empty(shape, dtype=np.float64)
+    axis = int(np.argmax(shape))
+    # Many more slices than threads, taken in turn by whichever thread is
+    # free: a thread slowed by other work on the machine takes fewer.
+    pieces = min(shape[axis], count * _SLICES_PER_THREAD)
+    count = min(count, pieces)
+    # Read-only views with zero strides where an argument is broadcast:
+    # nothing input-sized is copied.
+    views = [np.broadcast_to(a, shape) for a in arrays]
+    edges = np.linspace(0, shape[axis], pieces + 1).astype(np.int64)
+    slices = [(slice(None),) * axis + (slice(int(a), int(b)),) for a, b in zip(edges[:-1], edges[1:])]
+
+    def run(index):
+        ufunc(*(v[index] for v in views), out=out[index])
+
+    with ThreadPoolExecutor(max_workers=count) as pool:
+        for _ in pool.map(run, slices):
+            pass
+    return out
+
+
+def _finish(result, values, out):
+    # Python and numpy scalars in, a Python float out, as math.erfc would.
+    if out is None and all(np.ndim(v) == 0 for v in values):
+        return float(result)
+    return result
+
+
+def _selector(upper):
+    """upper as an array numpy can cast to int32 without changing a value.
+
+    A selector that does not fit 32 signed bits raises OverflowError instead
+    of wrapping; a non-integral one raises TypeError, as numpy's casting
+    rules would for an int32 argument."""
+    selector = np.asarray(upper)
+    if selector.dtype.kind == "O":
+        try:
+            selector = np.array(selector.tolist(), dtype=np.int64)
+        except OverflowError:
+            raise OverflowError("upper must be a 32-bit signed integer") from None
+        except (TypeError, ValueError):
+            raise TypeError("upper must be an integer selector (1 upper tail, 0 lower tail)") from None
+    kind = selector.dtype.kind
+    if kind not in "biu":
+        raise TypeError("upper must be an integer selector (1 upper tail, 0 lower tail), not %s"
+                        % selector.dtype)
+    if kind != "b" and selector.size and (selector.dtype.itemsize > 4 or kind == "u"):
+        if int(selector.min()) < _INT32_MIN or int(selector.max()) > _INT32_MAX:
+            raise OverflowError("upper must be a 32-bit signed integer; got a value outside "
+                                "[-2147483648, 2147483647]")
+        if kind == "u":
+            selector = selector.astype(np.int64)
+    return selector
+
+
+def bivnor(h, k, r, out=None, *, threads=1):
+    """P(X > h, Y > k) for standard normal X and Y with correlation r.
+
+    The upper-orthant probability of the standard bivariate normal
+    distribution, computed by the Quorvanta library: bit for bit the value of
+    its ``bivnor`` export.  Returns -1.0 exactly where |r| > 1 (never
+    clamped; every other result that is not NaN lies in [0, 1]); a NaN
+    correlation gives NaN.
+
+    h, k, r: numbers or array-likes, broadcast together as numpy does;
+    integers and lists are converted to float64 as numpy would, strings and
+    complex numbers raise TypeError.  Dask arrays give a dask array.
+    out: an array of the broadcast shape to write into (returned).
+    threads: how many threads share a large array; 0 means all cores of
+    this process.  The default is 1: the result is the same for every
+    count, and hosts that already run one call per core (dask workers, a
+    process pool, a web server) would only be slowed by more threads.
+
+    Scalars in give a Python float back; otherwise a float64 array.
+    """
+    values = (h, k, r)
+    if _is_dask(values):
+        _thread_count(threads)
+        return _on_dask(bivnor, values, threads)
+    if out is None and _is_other_array_type(values):
+        return _ufuncs.bivnor(h, k, r)
+    arrays = [np.asarray(v) for v in values]
+    return _finish(_evaluate(_ufuncs.bivnor, arrays, out, threads), values, out)
+
+
+def bivnorm_cdf(x, y, r, out=None, *, threads=1):
+    """P(X <= x, Y <= y) for standard normal X and Y with correlation r.
+
+    The lower-orthant probability, the bivariate normal CDF that
+    ``scipy.stats.multivariate_normal.cdf`` and R's ``pbivnorm`` give.  It is
+    exactly ``bivnor(-x, -y, r)``, to the bit (negation only flips a sign),
+    with bivnor's -1.0 for |r| > 1.  Arguments as for bivnor.
+    """
+    values = (x, y, r)
+    if _is_dask(values):
+        _thread_count(threads)
+        return _on_dask(bivnorm_cdf, values, threads)
+    if out is None and _is_other_array_type(values):
+        return _ufuncs.bivnorm_cdf(x, y, r)
+    arrays = [np.asarray(v) for v in values]
+    return _finish(_evaluate(_ufuncs.bivnorm_cdf, arrays, out, threads), values, out)
+
+
+def alnorm(x, upper=1, out=None, *, threads=1):
+    """A tail area of the standard normal distribution at x.
+
+    upper = 1 (the default) gives the upper tail Q(x) = P(X > x), upper = 0
+    the lower tail P(X < x); any other 32-bit selector gives the upper tail
+    of |x| up to |x| = 5 and 0 beyond, as the library defines.  The computed
+    lower tail is exactly 1 beyond x = 5 and the upper tail exactly 0 beyond
+    x = 12.5.  Bit for bit the value of the library's ``alnorm`` export.
+
+    upper: integers or booleans; a value outside the 32-bit signed range
+    raises OverflowError, a non-integral one TypeError.  Other arguments as
+    for bivnor.
+    """
+    values = (x, upper)
+    if _is_dask(values):
+        _thread_count(threads)
+        return _on_dask(alnorm, values, threads)
+    selector = _selector(upper)
+    if out is None and _is_other_array_type(values):
+        return _ufuncs.alnorm(x, selector)
+    arrays = [np.asarray(x), selector]
+    return _finish(_evaluate(_ufuncs.alnorm, arrays, out, threads), values, out)

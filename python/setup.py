@@ -1,0 +1,59 @@
+"""Builds quorvanta._ufuncs with the library's own CMake project.
+
+The extension is a target of the top-level CMakeLists.txt (python/CMakeLists.txt),
+so the core inside it is compiled with the same floating-point rules as the
+module, from the one place that states them.  The version is the CMake
+project's.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+from setuptools import Extension, setup
+from setuptools.command.build_ext import build_ext
+
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent
+
+
+def project_version():
+    text = (ROOT / "CMakeLists.txt").read_text()
+    match = re.search(r"project\(\s*Quorvanta\s+VERSION\s+([0-9.]+)", text)
+    if not match:
+        raise RuntimeError("cannot find the project version in " + str(ROOT / "CMakeLists.txt"))
+    return match.group(1)
+
+
+class CMakeBuild(build_ext):
+    def build_extension(self, ext):
+        # QUORVANTA_PYTHON_BUILD_DIR keeps the CMake build out of the source
+        # tree (the test command puts it in its own build folder).
+        build_dir = Path(os.environ.get("QUORVANTA_PYTHON_BUILD_DIR")
+                         or Path(self.build_temp).resolve() / "cmake")
+        configure = [
+            "cmake", "-S", str(ROOT), "-B", str(build_dir),
+            "-DCMAKE_BUILD_TYPE=Release",
+            "-DBUILD_TESTING=OFF",
+            "-DQUORVANTA_BUILD_BENCHMARKS=OFF",
+            "-DQUORVANTA_PYTHON_EXTENSION=ON",
+            "-DPython_EXECUTABLE=" + sys.executable,
+        ]
+        if shutil.which("ninja"):
+            configure += ["-G", "Ninja"]
+        subprocess.run(configure, check=True)
+        subprocess.run(["cmake", "--build", str(build_dir), "--target", "quorvanta_python",
+                        "--parallel", str(os.cpu_count() or 1)], check=True)
+        built = next((build_dir / "python").glob("_ufuncs*" + (".pyd" if os.name == "nt" else ".so")))
+        target = Path(self.get_ext_fullpath(ext.name))
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(built, target)
+
+
+setup(
+    version=project_version(),
+    ext_modules=[Extension("quorvanta._ufuncs", sources=[])],
+    cmdclass={"build_ext": CMakeBuild},
+)

@@ -1,0 +1,168 @@
+// quorvanta._ufuncs: the library's functions as numpy ufuncs.
+//
+// Each loop walks numpy's strided buffers and calls the core compiled into
+// this extension; there is no arithmetic here beyond the sign flips of the
+// lower-orthant form, which are exact.  numpy does the broadcasting, the
+// casting, out= and the release of the GIL around the loops.  The threads
+// of quorvanta.bivnor(..., threads=N) each run one of these loops on their
+// own slice.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
+#include <numpy/arrayobject.h>
+#include <numpy/ufuncobject.h>
+
+#include <cfenv>
+#include <cstdint>
+#include <cstring>
+
+#include "quorvanta.h"
+
+namespace {
+
+inline double load(const char* p)
+{
+    double value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+inline void store(char* p, double value) { std::memcpy(p, &value, sizeof value); }
+
+// numpy reads the floating-point status flags after a loop and warns (or
+// raises, under np.seterr) for each one set.  The library raises inexact on
+// most calls and invalid, overflow, underflow or divide-by-zero inside some
+// calls whose results are its documented values (a NaN for a NaN argument,
+// 0 or 1 far in a tail), so its flags say nothing to a caller: each loop
+// puts the flags back as they were before it.
+class KeepStatusFlags {
+public:
+    KeepStatusFlags() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
+    ~KeepStatusFlags() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
+    KeepStatusFlags(const KeepStatusFlags&) = delete;
+    KeepStatusFlags& operator=(const KeepStatusFlags&) = delete;
+
+private:
+    std::fexcept_t saved_;
+};
+
+// (h, k, r) -> bivnor(h, k, r).  Unit strides, the usual case, get a loop
+// of their own so that the compiler sees plain arrays.
+void bivnor_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
+{
+    const npy_intp n = dimensions[0];
+    const char* h = args[0];
+    const char* k = args[1];
+    const char* r = args[2];
+    char* out = args[3];
+    const KeepStatusFlags flags;
+    const npy_intp sh = steps[0], sk = steps[1], sr = steps[2], so = steps[3];
+    const npy_intp unit = static_cast<npy_intp>(sizeof(double));
+    if (sh == unit && sk == unit && sr == unit && so == unit) {
+        for (npy_intp i = 0; i < n; ++i) {
+            store(out + i * unit, bivnor(load(h + i * unit), load(k + i * unit), load(r + i * unit)));
+        }
+        return;
+    }
+    for (npy_intp i = 0; i < n; ++i) {
+        store(out, bivnor(load(h), load(k), load(r)));
+        h += sh;
+        k += sk;
+        r += sr;
+        out += so;
+    }
+}
+
+// (x, y, r) -> P(X <= x, Y <= y) = bivnor(-x, -y, r): negation flips the
+// sign bit and nothing else.
+void lower_orthant_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
+{
+    const npy_intp n = dimensions[0];
+    const char* x = args[0];
+    const char* y = args[1];
+    const char* r = args[2];
+    char* out = args[3];
+    const KeepStatusFlags flags;
+    for (npy_intp i = 0; i < n; ++i) {
+        store(out, bivnor(-load(x), -load(y), load(r)));
+        x += steps[0];
+        y += steps[1];
+        r += steps[2];
+        out += steps[3];
+    }
+}
+
+// (x, upper) -> alnorm(x, upper).  The selector is a 32-bit signed integer;
+// a 64-bit one (numpy's default integer) has its low 32 bits read, as a host
+// passing it in a wider slot would (the package checks the range first).
+template <typename Selector>
+void alnorm_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
+{
+    const npy_intp n = dimensions[0];
+    const char* x = args[0];
+    const char* upper = args[1];
+    char* out = args[2];
+    const KeepStatusFlags flags;
+    for (npy_intp i = 0; i < n; ++i) {
+        Selector selector;
+        std::memcpy(&selector, upper, sizeof selector);
+        store(out, alnorm(load(x), static_cast<std::int32_t>(selector)));
+        x += steps[0];
+        upper += steps[1];
+        out += steps[2];
+    }
+}
+
+PyUFuncGenericFunction bivnor_loops[] = {bivnor_loop};
+PyUFuncGenericFunction lower_orthant_loops[] = {lower_orthant_loop};
+PyUFuncGenericFunction alnorm_loops[] = {alnorm_loop<std::int32_t>, alnorm_loop<std::int64_t>};
+void* no_data[] = {nullptr, nullptr};
+char three_doubles[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
+// numpy takes the first loop its inputs cast to safely: narrow integers and
+// booleans the 32-bit one, 64-bit integers the other.
+char double_and_selector[] = {NPY_DOUBLE, NPY_INT32, NPY_DOUBLE, NPY_DOUBLE, NPY_INT64, NPY_DOUBLE};
+
+PyModuleDef module_definition = {
+    PyModuleDef_HEAD_INIT, "_ufuncs",
+    "The library's functions as numpy ufuncs; use them through the quorvanta package.",
+    -1, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+int add_ufunc(PyObject* module, PyUFuncGenericFunction* loops, char* types, int count,
+              int inputs, const char* name, const char* doc)
+{
+    PyObject* ufunc = PyUFunc_FromFuncAndData(loops, no_data, types, count, inputs, 1, PyUFunc_None,
+                                              name, doc, 0);
+    if (ufunc == nullptr) {
+        return -1;
+    }
+    if (PyModule_AddObject(module, name, ufunc) < 0) {
+        Py_DECREF(ufunc);
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// The only symbol this extension exports.
+extern "C" __attribute__((visibility("default"))) PyObject* PyInit__ufuncs()
+{
+    import_array();
+    import_umath();
+    PyObject* module = PyModule_Create(&module_definition);
+    if (module == nullptr) {
+        return nullptr;
+    }
+    if (add_ufunc(module, bivnor_loops, three_doubles, 1, 3, "bivnor",
+                  "bivnor(h, k, r): P(X > h, Y > k), or -1.0 when |r| > 1.") < 0
+        || add_ufunc(module, lower_orthant_loops, three_doubles, 1, 3, "bivnorm_cdf",
+                     "bivnorm_cdf(x, y, r): P(X <= x, Y <= y) = bivnor(-x, -y, r).") < 0
+        || add_ufunc(module, alnorm_loops, double_and_selector, 2, 2, "alnorm",
+                     "alnorm(x, upper): upper (1) or lower (0) normal tail area.") < 0
+        || PyModule_AddStringConstant(module, "__version__", QUORVANTA_VERSION) < 0) {
+        Py_DECREF(module);
+        return nullptr;
+    }
+    return module;
+}

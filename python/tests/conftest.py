@@ -1,0 +1,117 @@
+"""Shared fixtures: the library's table of reference values, the built
+module for bit-for-bit comparisons, and case generators."""
+import ctypes
+import math
+import os
+import re
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+ROOT = Path(__file__).resolve().parents[2]
+TABLE = ROOT / "tests" / "cases" / "reference_values.inc"
+ANY_NAN = 0x7FF8000000000000
+
+
+def c_literal(token):
+    """The value of one argument as the table writes it in C."""
+    token = re.sub(r"/\*.*?\*/", "", token).strip()
+    if token == "(-2147483647 - 1)":
+        return -(2**31)
+    negative = token.startswith("-")
+    body = token[1:] if negative else token
+    if body == "INFINITY":
+        value = math.inf
+    elif body == "NAN":
+        value = math.nan
+    elif body.lower().startswith("0x"):
+        value = float.fromhex(body)
+    elif re.fullmatch(r"[0-9]+", body):
+        value = int(body)
+    else:
+        value = float(body)
+    return -value if negative else value
+
+
+def reference_rows(kind):
+    """(arguments, expected bits, why) for every QV_ALNORM or QV_BIVNOR row."""
+    rows = []
+    for line in TABLE.read_text().splitlines():
+        match = re.match(r"QV_%s\((.*), \"(.*)\"\)$" % kind, line)
+        if match:
+            fields = match.group(1).split(",")
+            pattern = int(re.sub(r"/\*.*?\*/", "", fields[-1]), 16)
+            rows.append((tuple(c_literal(f) for f in fields[:-1]), pattern, match.group(2)))
+    assert rows, "no %s rows in %s" % (kind, TABLE)
+    return rows
+
+
+def bits(values):
+    return np.asarray(values, dtype=np.float64).view(np.uint64)
+
+
+def same_bits(actual, expected):
+    """Equal bit patterns, any NaN matching any NaN."""
+    actual = np.asarray(actual, dtype=np.float64)
+    expected = np.asarray(expected, dtype=np.float64)
+    nan = np.isnan(expected)
+    return (np.array_equal(np.isnan(actual), nan)
+            and np.array_equal(bits(actual[~nan]), bits(expected[~nan])))
+
+
+@pytest.fixture(scope="session")
+def module():
+    """The built shared module (QUORVANTA_MODULE), as a host loads it."""
+    path = os.environ.get("QUORVANTA_MODULE")
+    if not path:
+        pytest.skip("QUORVANTA_MODULE (the path of libquorvanta.so.1) is not set")
+    library = ctypes.CDLL(path)
+    library.alnorm.argtypes = [ctypes.c_double, ctypes.c_int32]
+    library.alnorm.restype = ctypes.c_double
+    library.bivnor.argtypes = [ctypes.c_double] * 3
+    library.bivnor.restype = ctypes.c_double
+    return library
+
+
+LONG_SERIES = (np.array([1e100, -2.9, 0.0, 1e-170]), np.array([0.3, -5.5e150, 37.0, -3e124]),
+               np.full(4, 0.7071067811865476))
+
+
+def generated_cases(count, seed):
+    """h, k, r, upper reaching every regime: typical limits and correlations,
+    zeros, beyond the cut-offs, huge, subnormal and non-finite values,
+    r = 0, +-1, just inside and outside [-1, 1], and arbitrary bit patterns.
+
+    r near 1/sqrt(2) (slope 1 after rounding) with a huge limit runs a
+    T series of about 10^8 terms, 0.17 s a call; LONG_SERIES holds a few of
+    those, and the generator keeps to 0.7."""
+    generator = np.random.default_rng(seed)
+    special = np.array([0.0, -0.0, 5e-324, -5e-324, 1e-310, 1e-170, 5.0, -5.0, 12.5, -12.5,
+                        37.0, 1.3407807929942597e154, 1e300, np.inf, -np.inf, np.nan])
+
+    def limits():
+        choice = generator.integers(0, 10, count)
+        values = generator.uniform(-4.0, 4.0, count)
+        wide = generator.uniform(-14.0, 14.0, count)
+        values[choice == 0] = wide[choice == 0]
+        picks = special[generator.integers(0, special.size, count)]
+        values[choice == 1] = picks[choice == 1]
+        raw = generator.integers(0, 2**64, count, dtype=np.uint64, endpoint=False).view(np.float64)
+        values[choice == 2] = raw[choice == 2]
+        return values
+
+    r = generator.uniform(-0.99, 0.99, count)
+    choice = generator.integers(0, 12, count)
+    unit = np.array([0.0, -0.0, 1.0, -1.0, 0.9999999999999999, -0.9999999999999999,
+                     1.0000000000000002, 2.0, np.inf, np.nan, 1e-12, 0.7])
+    r[choice == 0] = unit[generator.integers(0, unit.size, count)][choice == 0]
+    raw = generator.integers(0, 2**64, count, dtype=np.uint64, endpoint=False).view(np.float64)
+    r[choice == 1] = raw[choice == 1]
+    wide = generator.uniform(-0.999999, 0.999999, count)
+    r[choice == 2] = wide[choice == 2]
+    h = limits()
+    k = limits()
+    upper = generator.choice(np.array([0, 1, 2, -1, 2**31 - 1, -(2**31)], dtype=np.int32), count,
+                             p=[0.4, 0.4, 0.05, 0.05, 0.05, 0.05])
+    return h, k, r, upper

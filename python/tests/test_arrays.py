@@ -1,0 +1,176 @@
+"""numpy's conventions: broadcasting, out=, strides, conversion, scalars,
+threads, the GIL and memory."""
+import threading
+import time
+import tracemalloc
+
+import numpy as np
+import pytest
+
+import quorvanta
+from conftest import generated_cases, same_bits
+
+
+@pytest.fixture(scope="module")
+def cases():
+    h, k, r, upper = generated_cases(30_000, seed=5)
+    return h, k, r, upper, quorvanta.bivnor(h, k, r), quorvanta.alnorm(h, upper)
+
+
+def test_broadcasting_follows_numpy():
+    h = np.linspace(-3, 3, 7).reshape(7, 1)
+    k = np.array([-1.0, 0.0, 2.0])
+    result = quorvanta.bivnor(h, k, 0.3)
+    assert result.shape == (7, 3) and result.dtype == np.float64
+    expected = [[quorvanta.bivnor(float(a), float(b), 0.3) for b in k] for a in h.ravel()]
+    assert same_bits(result, expected)
+    assert quorvanta.alnorm(np.zeros((2, 0))).shape == (2, 0)
+    with pytest.raises(ValueError):
+        quorvanta.bivnor([1.0, 2.0], [1.0, 2.0, 3.0], 0.5)
+
+
+def test_strided_and_non_contiguous_inputs(cases):
+    h, k, r, upper, expected, expected_tails = cases
+    grid = np.stack([h, k, r])                          # rows of a C array
+    fortran = np.asfortranarray(np.stack([h, k, r], axis=1))
+    assert same_bits(quorvanta.bivnor(grid[0], grid[1], grid[2]), expected)
+    assert same_bits(quorvanta.bivnor(fortran[:, 0], fortran[:, 1], fortran[:, 2]), expected)
+    assert same_bits(quorvanta.bivnor(h[::-3], k[::-3], r[::-3]), expected[::-3])
+    assert same_bits(quorvanta.alnorm(h[1::2], upper[1::2]), expected_tails[1::2])
+    square = h[:22500].reshape(150, 150)
+    assert same_bits(quorvanta.alnorm(square.T, 0), quorvanta.alnorm(np.ascontiguousarray(square.T), 0))
+
+
+def test_out_is_written_and_returned(cases):
+    h, k, r, _, expected, _ = cases
+    for threads in (1, 3):
+        out = np.full(h.size, -7.0)
+        assert quorvanta.bivnor(h, k, r, out=out, threads=threads) is out
+        assert same_bits(out, expected)
+    strided = np.zeros(2 * h.size)[::2]
+    quorvanta.bivnor(h, k, r, out=strided, threads=2)
+    assert same_bits(strided, expected)
+    narrow = np.zeros(h.size, dtype=np.float32)
+    quorvanta.bivnor(h, k, r, out=narrow)                # numpy's same_kind casting
+    assert np.array_equal(narrow, expected.astype(np.float32), equal_nan=True)
+    with pytest.raises(ValueError):
+        quorvanta.bivnor(h, k, r, out=np.zeros(3))
+    with pytest.raises(TypeError):
+        quorvanta.bivnor(h, k, r, out=[0.0] * h.size)
+
+
+def test_conversions_and_scalars():
+    assert type(quorvanta.bivnor(1, 1, 0.5)) is float
+    assert type(quorvanta.bivnor(np.float64(1), np.int32(1), np.float32(0.5))) is float
+    assert type(quorvanta.alnorm(1.0)) is float and quorvanta.alnorm(1.0) == quorvanta.alnorm(1.0, 1)
+    assert same_bits(quorvanta.bivnor([1, -1], [-1, 1], 0.5), quorvanta.bivnor(np.array([1.0, -1.0]),
+                                                                               np.array([-1.0, 1.0]), 0.5))
+    assert same_bits(quorvanta.alnorm(np.arange(-3, 4), 0), quorvanta.alnorm(np.arange(-3.0, 4.0), 0))
+    assert same_bits(quorvanta.alnorm(np.float32(1.5)), quorvanta.alnorm(1.5))
+    # Selectors: booleans and every integer type, as the library reads them.
+    x = np.array([1.0, 1.0, 7.0, -2.0])
+    for dtype in (np.int8, np.int16, np.int32, np.int64, np.uint8, np.uint32, np.uint64):
+        assert same_bits(quorvanta.alnorm(x, np.array([1, 0, 2, 1], dtype=dtype)),
+                         [quorvanta.alnorm(1.0, 1), quorvanta.alnorm(1.0, 0), quorvanta.alnorm(7.0, 2),
+                          quorvanta.alnorm(-2.0, 1)])
+    assert quorvanta.alnorm(1.0, True) == quorvanta.alnorm(1.0, 1)
+    assert quorvanta.alnorm(-5.0, -(2**31)) == quorvanta.alnorm(5.0, 1)
+
+
+@pytest.mark.parametrize("call", [
+    lambda: quorvanta.bivnor("1", 1, 0.5),
+    lambda: quorvanta.bivnor(np.array(["1.0", "2.0"]), 1, 0.5),
+    lambda: quorvanta.bivnor(1, 1 + 0j, 0.5),
+    lambda: quorvanta.bivnorm_cdf(np.ones(3, dtype=complex), 1, 0.5),
+    lambda: quorvanta.alnorm("1"),
+    lambda: quorvanta.alnorm(1.0, 1.0),
+    lambda: quorvanta.alnorm(1.0, "upper"),
+    lambda: quorvanta.alnorm(1.0, np.array([0.5])),
+    lambda: quorvanta.bivnor(1, 1, 0.5, threads=1.5),
+])
+def test_type_errors(call):
+    with pytest.raises(TypeError):
+        call()
+
+
+@pytest.mark.parametrize("upper", [2**31, -(2**31) - 1, 2**32 + 1, 2**70, [1, 2**40],
+                                   np.array([0, 2**31], dtype=np.int64),
+                                   np.array([2**32], dtype=np.uint64)])
+def test_selectors_outside_32_bits_raise_instead_of_wrapping(upper):
+    with pytest.raises(OverflowError):
+        quorvanta.alnorm(1.0, upper)
+
+
+def test_negative_thread_count_raises():
+    for function, arguments in ((quorvanta.bivnor, (1, 1, 0.5)), (quorvanta.alnorm, (1,)),
+                                (quorvanta.bivnorm_cdf, (1, 1, 0.5))):
+        with pytest.raises(ValueError):
+            function(*arguments, threads=-1)
+
+
+def test_bits_do_not_depend_on_the_thread_count(cases):
+    h, k, r, upper, expected, expected_tails = cases
+    big_h = np.tile(h, 8)
+    reference = np.tile(expected, 8)
+    for threads in (2, 3, 7, 0):
+        assert same_bits(quorvanta.bivnor(big_h, np.tile(k, 8), np.tile(r, 8), threads=threads), reference)
+        assert same_bits(quorvanta.alnorm(big_h, np.tile(upper, 8), threads=threads), np.tile(expected_tails, 8))
+    # Split along whichever axis is longest, broadcast arguments included.
+    column = h[:600].reshape(600, 1)
+    row = k[:400].reshape(1, 400)
+    single = quorvanta.bivnor(column, row, 0.5)
+    assert same_bits(quorvanta.bivnor(column, row, 0.5, threads=5), single)
+    assert same_bits(quorvanta.bivnor(row.T, column.T, 0.5, threads=5), quorvanta.bivnor(row.T, column.T, 0.5))
+
+
+def test_the_gil_is_released_during_a_call():
+    # The main thread must run while a worker is inside a long call: its
+    # progress marks fall in the middle of the call's span.
+    h = np.full(1_500_000, 1.0)
+    span = []
+
+    def worker():
+        span.append(time.perf_counter())
+        quorvanta.bivnor(h, -0.5, 0.6)
+        span.append(time.perf_counter())
+
+    thread = threading.Thread(target=worker)
+    marks = []
+    thread.start()
+    while thread.is_alive():
+        marks.append(time.perf_counter())
+    thread.join()
+    start, end = span
+    middle = [m for m in marks if start + 0.25 * (end - start) < m < end - 0.25 * (end - start)]
+    assert middle, "the main thread did not run during the call"
+
+
+@pytest.mark.parametrize("threads", [1, 4])
+def test_memory_is_the_result_and_small_buffers(threads):
+    count = 1_000_000
+    generator = np.random.default_rng(3)
+    h, k = generator.uniform(-4, 4, (2, count))
+    r = generator.uniform(-0.99, 0.99, count)
+    tracemalloc.start()
+    try:
+        base = tracemalloc.get_traced_memory()[0]
+        result = quorvanta.bivnor(h, k, r, threads=threads)
+        peak = tracemalloc.get_traced_memory()[1] - base
+    finally:
+        tracemalloc.stop()
+    assert result.nbytes == 8 * count
+    assert peak < result.nbytes + 256 * 1024, "peak %d bytes for a %d-byte result" % (peak, result.nbytes)
+
+
+def test_documented_nan_and_extreme_results_raise_no_floating_point_warning(module):
+    # NaN arguments, |r| > 1 and results far in a tail are the library's
+    # documented values; numpy must not report the flags raised on the way.
+    h = np.array([np.nan, 1.0, 40.0, -np.inf, 1e300, 5e-324])
+    with np.errstate(all="raise"):
+        result = quorvanta.bivnor(h, np.array([0.5, 1.0, 40.0, 0.3, 1.3e154, -2.0]),
+                                  np.array([0.5, 2.0, 0.5, 0.9, 0.9, 0.5]))
+        tails = quorvanta.alnorm(np.array([np.nan, 40.0, -40.0, np.inf]), [1, 1, 0, 0])
+    assert result[1] == -1.0
+    assert same_bits(result, [module.bivnor(*a) for a in zip(h.tolist(), [0.5, 1.0, 40.0, 0.3, 1.3e154, -2.0],
+                                                            [0.5, 2.0, 0.5, 0.9, 0.9, 0.5])])
+    assert same_bits(tails, [module.alnorm(*a) for a in zip([np.nan, 40.0, -40.0, np.inf], [1, 1, 0, 0])])

@@ -1,0 +1,53 @@
+"""The package gives the library's bits: the shared reference table and
+generated cases against the built module."""
+import math
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+import quorvanta
+from conftest import ANY_NAN, LONG_SERIES, bits, generated_cases, reference_rows, same_bits
+
+
+def expected_value(pattern):
+    return math.nan if pattern == ANY_NAN else float(np.uint64(pattern).view(np.float64))
+
+
+def test_the_installed_package_is_tested():
+    # The source folder holds no compiled extension; this must be an install.
+    assert Path(quorvanta._ufuncs.__file__).suffix in (".so", ".pyd")
+
+
+@pytest.mark.parametrize("kind,function", [("ALNORM", quorvanta.alnorm), ("BIVNOR", quorvanta.bivnor)])
+def test_reference_table_scalars_and_arrays(kind, function):
+    rows = reference_rows(kind)
+    expected = [expected_value(pattern) for _, pattern, _ in rows]
+    scalars = [function(*arguments) for arguments, _, _ in rows]
+    for (arguments, pattern, why), value in zip(rows, scalars):
+        assert isinstance(value, float)
+        assert same_bits(value, expected_value(pattern)), "%s%r (%s): got %016X" % (
+            kind.lower(), arguments, why, int(bits(value)))
+    columns = [np.array(column) for column in zip(*(arguments for arguments, _, _ in rows))]
+    assert same_bits(function(*columns), expected)
+    # The same rows split across threads, in one array each.
+    assert same_bits(function(*(np.repeat(c, 200) for c in columns), threads=4), np.repeat(expected, 200))
+
+
+def test_lower_orthant_is_bivnor_of_the_negated_limits():
+    rows = reference_rows("BIVNOR")
+    x, y, r = (np.array(column, dtype=np.float64) for column in zip(*(a for a, _, _ in rows)))
+    assert same_bits(quorvanta.bivnorm_cdf(x, y, r), quorvanta.bivnor(-x, -y, r))
+    assert quorvanta.bivnorm_cdf(-1, -1, 0.5) == quorvanta.bivnor(1, 1, 0.5) == 0.06251409468739538
+
+
+def test_generated_cases_equal_the_module(module):
+    h, k, r, upper = generated_cases(300_000, seed=13)
+    h, k, r = (np.concatenate([a, b]) for a, b in zip((h, k, r), LONG_SERIES))
+    upper = np.concatenate([upper, np.ones(LONG_SERIES[0].size, dtype=upper.dtype)])
+    ours = quorvanta.bivnor(h, k, r)
+    theirs = np.fromiter(map(module.bivnor, h.tolist(), k.tolist(), r.tolist()), np.float64, h.size)
+    assert same_bits(ours, theirs)
+    ours = quorvanta.alnorm(h, upper)
+    theirs = np.fromiter(map(module.alnorm, h.tolist(), upper.tolist()), np.float64, h.size)
+    assert same_bits(ours, theirs)

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Installs the Python package into a fresh virtual environment (on top of
+# Debian's numpy, pytest and dask) and runs its tests against the built
+# module.  Usage: python_package.sh SOURCE_DIR WORK_DIR MODULE
+# Exits 77 (skipped) when Debian's Python packages are missing.
+set -eu
+source_dir=$1
+work=$2
+module=$3
+python=/usr/bin/python3
+
+if ! [ -x "$python" ] || ! "$python" -c "import numpy, pytest, ensurepip, setuptools, wheel" 2>/dev/null; then
+    echo "SKIPPED: the Python package tests need Debian's Python packages; install them with:"
+    echo "  apt-get install python3-dev python3-numpy python3-pytest python3-venv python3-setuptools python3-wheel python3-dask python3-distributed"
+    exit 77
+fi
+
+rm -rf "$work/venv"
+mkdir -p "$work"
+"$python" -m venv --system-site-packages "$work/venv"
+export QUORVANTA_PYTHON_BUILD_DIR="$work/cmake"
+export PYTHONDONTWRITEBYTECODE=1
+"$work/venv/bin/python" -m pip install --quiet --no-build-isolation --no-deps --no-index "$source_dir/python"
+cd "$work"
+QUORVANTA_MODULE=$module "$work/venv/bin/python" -m pytest -q -p no:cacheprovider --durations=5 \
+    "$source_dir/python/tests"
