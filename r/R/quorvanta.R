@@ -1,0 +1,38 @@
+# Vectorised front ends of the compiled loops: argument checks with the
+# argument's name in the message, then one .Call.
+
+check_numeric <- function(value, name, caller) {
+  if (!(is.numeric(value) || is.logical(value)) || is.object(value) && !is.numeric(value)) {
+    stop(sprintf("%s: argument '%s' must be numeric, not %s", caller, name,
+                 class(value)[1L]), call. = FALSE)
+  }
+}
+
+thread_count <- function(threads, caller) {
+  if (!is.numeric(threads) || length(threads) != 1L || is.na(threads) ||
+      threads < 0 || threads != floor(threads) || threads > .Machine$integer.max) {
+    stop(sprintf("%s: 'threads' must be a single whole number, 0 (all cores) or more",
+                 caller), call. = FALSE)
+  }
+  as.integer(threads)
+}
+
+bivnor <- function(h, k, r, threads = 1L) {
+  check_numeric(h, "h", "bivnor")
+  check_numeric(k, "k", "bivnor")
+  check_numeric(r, "r", "bivnor")
+  .Call(C_quorvanta_bivnor, h, k, r, thread_count(threads, "bivnor"), FALSE)
+}
+
+pbivnor <- function(x, y, rho, threads = 1L) {
+  check_numeric(x, "x", "pbivnor")
+  check_numeric(y, "y", "pbivnor")
+  check_numeric(rho, "rho", "pbivnor")
+  .Call(C_quorvanta_bivnor, x, y, rho, thread_count(threads, "pbivnor"), TRUE)
+}
+
+alnorm <- function(x, upper = 1L, threads = 1L) {
+  check_numeric(x, "x", "alnorm")
+  check_numeric(upper, "upper", "alnorm")
+  .Call(C_quorvanta_alnorm, x, upper, thread_count(threads, "alnorm"))
+}

@@ -1,0 +1,49 @@
+\name{bivnor}
+\alias{bivnor}
+\alias{pbivnor}
+\title{Orthant Probabilities of the Standard Bivariate Normal Distribution}
+\description{
+  \code{bivnor} gives the upper-orthant probability P(X > h, Y > k) of
+  standard normal X and Y with correlation r; \code{pbivnor} gives the
+  lower-orthant probability P(X <= x, Y <= y), the bivariate normal
+  distribution function that \code{pbivnorm::pbivnorm} computes.
+}
+\usage{
+bivnor(h, k, r, threads = 1L)
+pbivnor(x, y, rho, threads = 1L)
+}
+\arguments{
+  \item{h, k, x, y}{numeric vectors of limits.}
+  \item{r, rho}{numeric vector of correlations.}
+  \item{threads}{how many threads share a long computation; \code{0} means
+    all cores. The default is 1: the result is the same for every count,
+    and code that already runs one computation per core would only be
+    slowed by more threads.}
+}
+\details{
+  The arguments are recycled to the length of the longest, as \code{pnorm}
+  recycles its arguments, without copies of the shorter ones; a zero-length
+  argument gives \code{numeric(0)}. The result takes the attributes (names,
+  dimensions) of the first argument as long as the result, as \code{pnorm}
+  does. Logical and integer values are taken as doubles.
+
+  \code{pbivnor(x, y, rho)} is exactly \code{bivnor(-x, -y, rho)}, to the bit:
+  negation flips a sign and nothing else.
+
+  Each result is bit for bit the value of the Quorvanta library's
+  \code{bivnor} for the same doubles: \code{-1} exactly where |r| > 1
+  (never clamped), otherwise a probability in [0, 1] or NaN. \code{NA} in
+  any argument gives \code{NA}; \code{NaN} and infinite values are passed to
+  the library, which gives NaN for a NaN correlation and its documented
+  values otherwise (a NaN limit gives NaN, except with r = 0 or |r| = 1,
+  where the closed forms of those cases give numbers).
+}
+\value{A double vector of the recycled length.}
+\examples{
+bivnor(1, 1, 0.5)                     # 0.06251409468739538
+pbivnor(-1, -1, 0.5) == bivnor(1, 1, 0.5)
+bivnor(c(a = 0, b = 1, c = 2), 0, c(-0.5, 0, 0.5))
+bivnor(0, 0, 2)                       # -1: |r| > 1
+m <- matrix(seq(-2, 2, length.out = 6), 2)
+bivnor(m, 0.5, 0.3)                   # keeps the dimensions
+}

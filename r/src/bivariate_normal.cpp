@@ -1,0 +1,1 @@
+../../src/core/bivariate_normal.cpp

@@ -1,0 +1,1 @@
+../../src/core/exponential.cpp

@@ -1,0 +1,1 @@
+../../src/core/extended_arithmetic.h

@@ -1,0 +1,1 @@
+../../src/core/math_functions.h

@@ -1,0 +1,1 @@
+../../src/core/normal_tail.cpp

@@ -1,0 +1,1 @@
+../../src/core/owen_t.cpp

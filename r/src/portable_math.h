@@ -1,0 +1,1 @@
+../../src/core/portable_math.h

@@ -1,0 +1,279 @@
+// The R entry points of the quorvanta package: vectorised loops over the
+// library's core, compiled into the package.  Arguments are recycled by
+// index as R's arithmetic does (no copies of the shorter arguments), NA in
+// any argument gives NA, every other value goes to the library as it is.
+// With threads > 1 the loop's index range is shared among threads that run
+// the same code on plain arrays (no R API off the main thread), so the bits
+// do not depend on the thread count.
+#include <R.h>
+#include <Rinternals.h>
+#include <R_ext/Rdynload.h>
+#include <R_ext/Visibility.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "quorvanta.h"
+
+namespace {
+
+// R's NA_real_ is the NaN whose low word is 1954; any other NaN is NaN.
+inline bool is_na(double x)
+{
+    if (x == x) {
+        return false;
+    }
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return static_cast<std::uint32_t>(bits) == 1954u;
+}
+
+// Cycles through an argument of length n, from a given index on.
+template <typename T>
+class Recycled {
+public:
+    Recycled(const T* values, R_xlen_t n, R_xlen_t start)
+        : values_(values), n_(n), i_(start % n) {}
+    T next()
+    {
+        const T value = values_[i_];
+        if (++i_ == n_) {
+            i_ = 0;
+        }
+        return value;
+    }
+
+private:
+    const T* values_;
+    R_xlen_t n_;
+    R_xlen_t i_;
+};
+
+struct BivariateJob {
+    const double* h;
+    const double* k;
+    const double* r;
+    R_xlen_t nh, nk, nr;
+    bool lower;  // P(X <= h, Y <= k) = bivnor(-h, -k, r)
+    double* out;
+
+    void operator()(R_xlen_t begin, R_xlen_t end) const
+    {
+        if (nh == nk && nk == nr) {
+            // No recycling: plain arrays.
+            for (R_xlen_t i = begin; i < end; ++i) {
+                out[i] = value(h[i], k[i], r[i]);
+            }
+            return;
+        }
+        Recycled<double> hs(h, nh, begin), ks(k, nk, begin), rs(r, nr, begin);
+        for (R_xlen_t i = begin; i < end; ++i) {
+            const double a = hs.next(), b = ks.next(), c = rs.next();
+            out[i] = value(a, b, c);
+        }
+    }
+
+    double value(double a, double b, double c) const
+    {
+        if (is_na(a) || is_na(b) || is_na(c)) {
+            return NA_REAL;
+        }
+        return lower ? bivnor(-a, -b, c) : bivnor(a, b, c);
+    }
+};
+
+// The selector is read from an integer or logical vector (NA_INTEGER is
+// NA) or from a double vector already checked to hold whole numbers in the
+// 32-bit range or NA/NaN (so -2^31, NA_INTEGER's bit pattern, is reachable).
+inline bool selector_na(int s) { return s == NA_INTEGER; }
+inline bool selector_na(double s) { return s != s; }
+inline std::int32_t selector_value(int s) { return static_cast<std::int32_t>(s); }
+inline std::int32_t selector_value(double s) { return static_cast<std::int32_t>(s); }
+
+template <typename Selector>
+struct TailJob {
+    const double* x;
+    const Selector* upper;
+    R_xlen_t nx, nu;
+    double* out;
+
+    void operator()(R_xlen_t begin, R_xlen_t end) const
+    {
+        Recycled<double> xs(x, nx, begin);
+        Recycled<Selector> us(upper, nu, begin);
+        for (R_xlen_t i = begin; i < end; ++i) {
+            const double a = xs.next();
+            const Selector s = us.next();
+            out[i] = (is_na(a) || selector_na(s)) ? NA_REAL : alnorm(a, selector_value(s));
+        }
+    }
+};
+
+// Below this many elements per thread, a thread costs more than it saves.
+constexpr R_xlen_t min_per_thread = 16384;
+constexpr R_xlen_t block = 4096;
+
+template <typename Job>
+void run(const Job& job, R_xlen_t n, int threads)
+{
+    if (threads == 0) {
+        threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    }
+    const R_xlen_t most = std::max<R_xlen_t>(1, n / min_per_thread);
+    const int count = static_cast<int>(std::min<R_xlen_t>(threads, most));
+    if (count <= 1) {
+        job(0, n);
+        return;
+    }
+    // Blocks taken in turn by whichever thread is free.
+    std::atomic<R_xlen_t> next{0};
+    auto work = [&job, &next, n]() noexcept {
+        for (;;) {
+            const R_xlen_t begin = next.fetch_add(block);
+            if (begin >= n) {
+                return;
+            }
+            job(begin, std::min(begin + block, n));
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        pool.reserve(static_cast<std::size_t>(count - 1));
+        for (int t = 1; t < count; ++t) {
+            pool.emplace_back(work);
+        }
+    } catch (...) {
+        // Fewer threads than asked (none could be started, or no memory for
+        // them): those running and this one share the work.
+    }
+    work();
+    for (std::thread& thread : pool) {
+        thread.join();
+    }
+}
+
+R_xlen_t common_length(std::initializer_list<SEXP> arguments)
+{
+    R_xlen_t n = 0;
+    for (SEXP a : arguments) {
+        const R_xlen_t length = XLENGTH(a);
+        if (length == 0) {
+            return 0;
+        }
+        n = std::max(n, length);
+    }
+    return n;
+}
+
+// The result takes the attributes (names, dim, dimnames, class) of the
+// first argument as long as the result, as R's pnorm does.
+void copy_attributes(SEXP result, std::initializer_list<SEXP> arguments)
+{
+    for (SEXP a : arguments) {
+        if (XLENGTH(a) == XLENGTH(result)) {
+            SHALLOW_DUPLICATE_ATTRIB(result, a);
+            return;
+        }
+    }
+}
+
+SEXP as_double(SEXP x, const char* name, int* protected_count)
+{
+    switch (TYPEOF(x)) {
+    case REALSXP:
+        return x;
+    case INTSXP:
+    case LGLSXP:
+        ++*protected_count;
+        return PROTECT(coerceVector(x, REALSXP));
+    default:
+        Rf_error("argument '%s' must be numeric, not of type '%s'", name, type2char(TYPEOF(x)));
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+SEXP quorvanta_bivnor(SEXP h, SEXP k, SEXP r, SEXP threads, SEXP lower)
+{
+    int protected_count = 0;
+    static const char* const upper_names[] = {"h", "k", "r"};
+    static const char* const lower_names[] = {"x", "y", "rho"};
+    const char* const* names = asLogical(lower) == TRUE ? lower_names : upper_names;
+    SEXP hd = as_double(h, names[0], &protected_count);
+    SEXP kd = as_double(k, names[1], &protected_count);
+    SEXP rd = as_double(r, names[2], &protected_count);
+    const R_xlen_t n = common_length({h, k, r});
+    SEXP result = PROTECT(allocVector(REALSXP, n));
+    ++protected_count;
+    if (n > 0) {
+        const BivariateJob job{REAL(hd), REAL(kd), REAL(rd), XLENGTH(h), XLENGTH(k), XLENGTH(r),
+                               asLogical(lower) == TRUE, REAL(result)};
+        run(job, n, asInteger(threads));
+        copy_attributes(result, {h, k, r});
+    }
+    UNPROTECT(protected_count);
+    return result;
+}
+
+SEXP quorvanta_alnorm(SEXP x, SEXP upper, SEXP threads)
+{
+    int protected_count = 0;
+    SEXP xd = as_double(x, "x", &protected_count);
+    const R_xlen_t n = common_length({x, upper});
+    SEXP result = PROTECT(allocVector(REALSXP, n));
+    ++protected_count;
+    if (n > 0) {
+        const int count = asInteger(threads);
+        switch (TYPEOF(upper)) {
+        case INTSXP:
+        case LGLSXP: {
+            const TailJob<int> job{REAL(xd), INTEGER(upper), XLENGTH(x), XLENGTH(upper), REAL(result)};
+            run(job, n, count);
+            break;
+        }
+        case REALSXP: {
+            const double* values = REAL(upper);
+            for (R_xlen_t i = 0; i < XLENGTH(upper); ++i) {
+                const double s = values[i];
+                if (s == s && !(s >= -2147483648.0 && s <= 2147483647.0 && s == static_cast<double>(
+                                    static_cast<std::int64_t>(s)))) {
+                    UNPROTECT(protected_count);
+                    Rf_error("argument 'upper' must hold whole numbers in the 32-bit signed range "
+                             "[-2147483648, 2147483647]; element %.0f is %.17g",
+                             static_cast<double>(i + 1), s);
+                }
+            }
+            const TailJob<double> job{REAL(xd), values, XLENGTH(x), XLENGTH(upper), REAL(result)};
+            run(job, n, count);
+            break;
+        }
+        default:
+            UNPROTECT(protected_count);
+            Rf_error("argument 'upper' must be an integer, logical or whole double, not of type '%s'",
+                     type2char(TYPEOF(upper)));
+        }
+        copy_attributes(result, {x, upper});
+    }
+    UNPROTECT(protected_count);
+    return result;
+}
+
+static const R_CallMethodDef call_methods[] = {
+    {"quorvanta_bivnor", reinterpret_cast<DL_FUNC>(&quorvanta_bivnor), 5},
+    {"quorvanta_alnorm", reinterpret_cast<DL_FUNC>(&quorvanta_alnorm), 3},
+    {nullptr, nullptr, 0}};
+
+void attribute_visible R_init_quorvanta(DllInfo* info)
+{
+    R_registerRoutines(info, nullptr, call_methods, nullptr, nullptr);
+    R_useDynamicSymbols(info, FALSE);
+    R_forceSymbols(info, TRUE);
+}
+
+}  // extern "C"

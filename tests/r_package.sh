@@ -1,0 +1,45 @@
+#!/bin/sh
+# Builds the R package's source tarball from r/, installs it, and runs
+# R CMD check --no-manual on it with the tests against the built module.
+# The check must end with no ERROR and no WARNING.
+# Usage: r_package.sh SOURCE_DIR WORK_DIR EVALUATOR MODULE
+# Exits 77 (skipped) when R or tinytest is missing.
+set -eu
+source_dir=$1
+work=$2
+evaluator=$3
+module=$4
+
+if ! command -v R >/dev/null 2>&1 || ! Rscript -e 'quit(status = !requireNamespace("tinytest", quietly = TRUE))' >/dev/null 2>&1; then
+    echo "SKIPPED: the R package tests need R and tinytest; install them with:"
+    echo "  apt-get install r-base-dev r-cran-tinytest"
+    exit 77
+fi
+
+# The package's version is the CMake project's.
+project=$(sed -n 's/^project(Quorvanta VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+package=$(sed -n 's/^Version: //p' "$source_dir/r/DESCRIPTION")
+if [ "$project" != "$package" ]; then
+    echo "r/DESCRIPTION has Version $package, the CMake project $project" >&2
+    exit 1
+fi
+
+rm -rf "$work"
+mkdir -p "$work/library"
+cd "$work"
+R CMD build "$source_dir/r"
+tarball=quorvanta_$package.tar.gz
+# The tarball stands alone: no link back into the repository.
+if tar tvzf "$tarball" | grep -q '^l'; then
+    echo "$tarball holds symbolic links" >&2
+    exit 1
+fi
+QUORVANTA_EVALUATOR=$evaluator QUORVANTA_MODULE=$module _R_CHECK_FUTURE_FILE_TIMESTAMPS_=false \
+    R CMD check --no-manual "$tarball"
+status=$(sed -n 's/^Status: //p' quorvanta.Rcheck/00check.log)
+echo "R CMD check: $status"
+case "$status" in
+    *ERROR*|*WARNING*) exit 1 ;;
+esac
+R CMD INSTALL -l "$work/library" "$tarball" >/dev/null
+R_LIBS="$work/library" Rscript -e 'stopifnot(quorvanta::bivnor(1, 1, 0.5) == 0.06251409468739538)'
