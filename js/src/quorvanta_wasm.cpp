@@ -1,0 +1,66 @@
+// The WebAssembly module of the JavaScript package: the core's three
+// computations as exports, and loops over a fixed buffer in the module's
+// memory through which quorvanta.js passes arrays of any length in chunks.
+// The module imports nothing and allocates nothing; its only data is the
+// buffer.  WebAssembly's arithmetic is binary64 with round-to-nearest and
+// no implicit fusing, so the core gives the same bits as on every other
+// platform.
+#include <cstdint>
+
+#include "quorvanta.h"
+
+namespace {
+
+constexpr int chunk = 4096;
+
+struct Buffers {
+    double first[chunk];
+    double second[chunk];
+    double third[chunk];
+    double out[chunk];
+    std::int32_t selector[chunk];
+};
+
+Buffers buffers;
+
+inline int clamp(int n) { return n < 0 ? 0 : (n > chunk ? chunk : n); }
+
+}  // namespace
+
+#define QUORVANTA_WASM_EXPORT(name) extern "C" __attribute__((export_name(name)))
+
+// Elements per chunk, and where the four double buffers and the selector
+// buffer lie in the module's memory.
+QUORVANTA_WASM_EXPORT("chunk_size") int chunk_size() { return chunk; }
+QUORVANTA_WASM_EXPORT("first_buffer") double* first_buffer() { return buffers.first; }
+QUORVANTA_WASM_EXPORT("second_buffer") double* second_buffer() { return buffers.second; }
+QUORVANTA_WASM_EXPORT("third_buffer") double* third_buffer() { return buffers.third; }
+QUORVANTA_WASM_EXPORT("out_buffer") double* out_buffer() { return buffers.out; }
+QUORVANTA_WASM_EXPORT("selector_buffer") std::int32_t* selector_buffer() { return buffers.selector; }
+
+// out[i] = bivnor(first[i], second[i], third[i]) for i < n.
+QUORVANTA_WASM_EXPORT("bivnor_chunk") void bivnor_chunk(int n)
+{
+    n = clamp(n);
+    for (int i = 0; i < n; ++i) {
+        buffers.out[i] = bivnor(buffers.first[i], buffers.second[i], buffers.third[i]);
+    }
+}
+
+// The lower orthant, P(X <= x, Y <= y) = bivnor(-x, -y, r).
+QUORVANTA_WASM_EXPORT("lower_chunk") void lower_chunk(int n)
+{
+    n = clamp(n);
+    for (int i = 0; i < n; ++i) {
+        buffers.out[i] = bivnor(-buffers.first[i], -buffers.second[i], buffers.third[i]);
+    }
+}
+
+// out[i] = alnorm(first[i], selector[i]) for i < n.
+QUORVANTA_WASM_EXPORT("alnorm_chunk") void alnorm_chunk(int n)
+{
+    n = clamp(n);
+    for (int i = 0; i < n; ++i) {
+        buffers.out[i] = alnorm(buffers.first[i], buffers.selector[i]);
+    }
+}

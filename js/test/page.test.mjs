@@ -1,0 +1,177 @@
+// The demo page in headless Chromium, served from the installed package on
+// 127.0.0.1: the value for a query string, the reaction to typed input, the
+// plot, and the message for |r| > 1.  The browser is driven through the
+// DevTools protocol over a pipe (--remote-debugging-pipe), so the test
+// needs nothing beyond Node and Chromium.
+import assert from "node:assert/strict";
+import { spawn, execFileSync } from "node:child_process";
+import { createReadStream, existsSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { tmpdir } from "node:os";
+import { dirname, extname, join, normalize, sep } from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+
+const chromium = ["/usr/bin/chromium", "/usr/bin/chromium-browser"].find((path) => existsSync(path));
+const packageRoot = dirname(fileURLToPath(import.meta.resolve("quorvanta")));
+const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".json": "application/json", ".ts": "text/plain" };
+
+// A static server of the package folder, on loopback only.
+function serve(root) {
+  const server = createServer((request, response) => {
+    const path = normalize(join(root, decodeURIComponent(new URL(request.url, "http://x").pathname)));
+    if (!path.startsWith(root + sep) || !existsSync(path) || !statSync(path).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "content-type": types[extname(path)] ?? "application/octet-stream" });
+    createReadStream(path).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// The DevTools protocol: JSON messages ending in NUL, on fds 3 (to the
+// browser) and 4 (from it).
+class Browser {
+  constructor() {
+    this.profile = mkdtempSync(join(tmpdir(), "quorvanta-chromium-"));
+    this.process = spawn(chromium, ["--headless=new", "--remote-debugging-pipe", "--no-first-run",
+      "--no-default-browser-check", "--disable-gpu", "--no-sandbox", "--disable-extensions",
+      "--disable-background-networking", "--disable-sync", "--metrics-recording-only",
+      `--user-data-dir=${this.profile}`, "--window-size=900,800", "about:blank"],
+    { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
+    this.log = "";
+    this.process.stderr.on("data", (chunk) => { this.log = (this.log + chunk).slice(-4000); });
+    this.process.on("exit", (code, signal) => {
+      for (const { reject } of this.pending.values()) {
+        reject(new Error(`Chromium ended (${code ?? signal}): ${this.log}`));
+      }
+      this.pending.clear();
+    });
+    this.nextId = 1;
+    this.pending = new Map();
+    this.listeners = [];
+    let buffer = "";
+    this.process.stdio[4].on("data", (chunk) => {
+      buffer += chunk.toString("utf8");
+      let end;
+      while ((end = buffer.indexOf("\0")) >= 0) {
+        const message = JSON.parse(buffer.slice(0, end));
+        buffer = buffer.slice(end + 1);
+        if (message.id && this.pending.has(message.id)) {
+          const { resolve, reject } = this.pending.get(message.id);
+          this.pending.delete(message.id);
+          if (message.error) reject(new Error(JSON.stringify(message.error)));
+          else resolve(message.result);
+        } else {
+          for (const listener of this.listeners) listener(message);
+        }
+      }
+    });
+  }
+
+  send(method, params = {}, sessionId = undefined) {
+    const id = this.nextId++;
+    this.process.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + "\0");
+    return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
+  }
+
+  async newPage() {
+    const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
+    const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
+    const page = {
+      send: (method, params) => this.send(method, params, sessionId),
+      errors: [],
+    };
+    this.listeners.push((message) => {
+      if (message.sessionId === sessionId && message.method === "Runtime.exceptionThrown") {
+        page.errors.push(message.params.exceptionDetails);
+      }
+    });
+    await page.send("Runtime.enable");
+    await page.send("Page.enable");
+    return page;
+  }
+
+  async close() {
+    if (this.process.exitCode === null && this.process.signalCode === null) {
+      const ended = new Promise((resolve) => this.process.once("exit", resolve));
+      this.process.kill();
+      await ended;
+    }
+    rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+  }
+}
+
+async function evaluate(page, expression) {
+  const { result, exceptionDetails } = await page.send("Runtime.evaluate",
+    { expression, awaitPromise: true, returnByValue: true });
+  if (exceptionDetails) throw new Error(JSON.stringify(exceptionDetails));
+  return result.value;
+}
+
+async function waitFor(page, expression, what) {
+  for (let i = 0; i < 200; i++) {
+    const value = await evaluate(page, expression);
+    if (value) return value;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`timed out waiting for ${what}; page errors: ${JSON.stringify(page.errors)}`);
+}
+
+let server, browser, page, origin;
+const skip = !chromium && "no Chromium (apt-get install chromium)";
+
+before(async () => {
+  if (skip) return;
+  server = await serve(packageRoot);
+  origin = `http://127.0.0.1:${server.address().port}`;
+  browser = new Browser();
+  page = await browser.newPage();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+test("the page shows the value and bits for ?h=1&k=1&r=0.5, reacts to typing and draws the plot", { skip }, async () => {
+  await page.send("Page.navigate", { url: `${origin}/demo/index.html?h=1&k=1&r=0.5` });
+  await waitFor(page, "document.body && document.body.dataset.ready === 'true'", "the page to be ready");
+  assert.equal(await evaluate(page, "document.getElementById('result').textContent"),
+    "0.06251409468739538 0x3FB000EC7838AE5C");
+  // The plot: a curve of the plot's colour across the canvas.
+  const curve = "(() => { const c = document.getElementById('plot'); const d = c.getContext('2d')" +
+    ".getImageData(0, 0, c.width, c.height).data; const columns = new Set();" +
+    "for (let i = 0; i < d.length; i += 4) if (d[i] < 40 && d[i + 1] > 60 && d[i + 1] < 120 && d[i + 2] > 180)" +
+    " columns.add((i / 4) % c.width); return columns.size; })()";
+  assert.ok(await evaluate(page, curve) > 400, "the curve spans the plot");
+
+  // Typing into r: select its text and type a new value, key by key.
+  await evaluate(page, "document.getElementById('r').focus(), document.getElementById('r').select(), true");
+  await page.send("Input.insertText", { text: "-0.3" });
+  await waitFor(page, "document.getElementById('result').textContent !== '0.06251409468739538 0x3FB000EC7838AE5C'",
+    "the result to change");
+  const typed = await evaluate(page, "document.getElementById('result').textContent");
+  const expected = execFileSync(process.execPath, ["--input-type=module", "-e",
+    "import { bivnor, shortestDecimal, bitPattern } from 'quorvanta'; const p = bivnor(1, 1, -0.3);" +
+    "process.stdout.write(shortestDecimal(p) + ' ' + bitPattern(p));"], { cwd: process.cwd(), encoding: "utf8" });
+  assert.equal(typed, expected);
+  assert.match(await evaluate(page, "location.search"), /r=-0.3/);
+
+  const { data } = await page.send("Page.captureScreenshot", { format: "png" });
+  if (process.env.QUORVANTA_ARTIFACTS) writeFileSync(join(process.env.QUORVANTA_ARTIFACTS, "demo.png"), Buffer.from(data, "base64"));
+
+  // |r| > 1: the error value and what it means; a bad number: a message.
+  await evaluate(page, "document.getElementById('r').select(), true");
+  await page.send("Input.insertText", { text: "1.5" });
+  await waitFor(page, "document.getElementById('result').textContent.startsWith('-1 ')", "the error value");
+  assert.equal(await evaluate(page, "document.getElementById('result').textContent"), "-1 0xBFF0000000000000");
+  assert.match(await evaluate(page, "document.getElementById('message').textContent"), /\|r\| > 1 is not a correlation/);
+  await evaluate(page, "document.getElementById('h').select(), true");
+  await page.send("Input.insertText", { text: "1x" });
+  await waitFor(page, "document.getElementById('message').textContent.includes('h is not a number')", "the message");
+  assert.equal(await evaluate(page, "document.getElementById('result').textContent"), "");
+  assert.deepEqual(page.errors, []);
+});

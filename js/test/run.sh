@@ -1,0 +1,37 @@
+#!/bin/sh
+# Packs the npm package as npm publishes it, installs the tarball into a
+# scratch project, and runs the package's tests there with node --test:
+# values against the shared table and the native module, the array
+# functions, errors, and the demo page in headless Chromium.
+# Usage: run.sh JS_SOURCE_DIR PACKAGE_DIR WORK_DIR TABLE NATIVE_BUILD_DIR
+set -eu
+source_dir=$1
+package_dir=$2
+work=$3
+table=$4
+native=$5
+
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    echo "SKIPPED: the JavaScript package tests need Node 18 or later and npm (apt-get install nodejs npm)"
+    exit 77
+fi
+
+rm -rf "$work"
+mkdir -p "$work/scratch/test"
+npm pack --silent --pack-destination "$work" "$package_dir" >/dev/null
+tarball=$(ls "$work"/quorvanta-*.tgz)
+cd "$work/scratch"
+printf '{ "name": "scratch", "private": true, "type": "module" }\n' > package.json
+npm install --silent --offline --no-audit --no-fund --ignore-scripts "$tarball"
+cp "$source_dir"/test/*.test.mjs "$source_dir"/test/support.mjs test/
+
+export QUORVANTA_TABLE="$table"
+export QUORVANTA_ARTIFACTS="$work"
+if [ -x "$native/quorvanta" ] && [ -e "$native/libquorvanta.so.1" ]; then
+    export QUORVANTA_EVALUATOR="$native/quorvanta"
+    export QUORVANTA_MODULE="$native/libquorvanta.so.1"
+else
+    echo "SKIPPED: the comparison with the native module needs the default build;"
+    echo "         run cmake --workflow --preset default first (looked in $native)"
+fi
+node --test test/*.test.mjs

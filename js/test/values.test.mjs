@@ -1,0 +1,142 @@
+// The package gives the library's bits: the shared table, unseen cases
+// against the native module, and the array functions against the scalar
+// ones.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+
+import * as quorvanta from "quorvanta";
+import { alnorm, alnormArray, bitPattern, bivnor, bivnorArray, bivnormCdf, bivnormCdfArray,
+  shortestDecimal } from "quorvanta";
+import { ANY_NAN, bits, fromBits, generatedCases, referenceRows, sameBits } from "./support.mjs";
+
+test("the package is the installed one, with its version and no imports", async () => {
+  const url = new URL(import.meta.resolve("quorvanta"));
+  assert.match(url.pathname, /node_modules\/quorvanta\/quorvanta\.js$/);
+  const manifest = JSON.parse(readFileSync(new URL("package.json", url), "utf8"));
+  assert.equal(quorvanta.version, manifest.version);
+  assert.equal(manifest.license, "MIT");
+  const module = new WebAssembly.Module(readFileSync(new URL("quorvanta.wasm", url)));
+  assert.deepEqual(WebAssembly.Module.imports(module), []);
+});
+
+test("the reference table, through the scalar and the array functions", () => {
+  const bivariate = referenceRows("BIVNOR");
+  for (const { args, expected, why } of bivariate) {
+    const value = bivnor(...args);
+    assert.ok(sameBits(value, expected), `bivnor(${args}) (${why}): got ${bits(value)}, want ${expected}`);
+    assert.ok(sameBits(bivnormCdf(-args[0], -args[1], args[2]), expected), `bivnormCdf, ${why}`);
+  }
+  const column = (rows, i, type = Float64Array) => type.from(rows, (row) => row.args[i]);
+  const arrays = bivnorArray(column(bivariate, 0), column(bivariate, 1), column(bivariate, 2));
+  bivariate.forEach(({ expected, why }, i) => assert.ok(sameBits(arrays[i], expected), why));
+
+  const tails = referenceRows("ALNORM");
+  for (const { args, expected, why } of tails) {
+    const value = alnorm(...args);
+    assert.ok(sameBits(value, expected), `alnorm(${args}) (${why}): got ${bits(value)}, want ${expected}`);
+  }
+  const tailArrays = alnormArray(column(tails, 0), column(tails, 1, Int32Array));
+  tails.forEach(({ expected, why }, i) => assert.ok(sameBits(tailArrays[i], expected), why));
+});
+
+test("unseen cases equal the native module, printed exactly as the evaluator prints them",
+  { skip: !process.env.QUORVANTA_EVALUATOR && "no native build (see the SKIPPED line above)" }, () => {
+    const count = 120000;
+    const { h, k, r, upper } = generatedCases(count, 15);
+    const calls = [];
+    for (let i = 0; i < count; i++) calls.push(`bivnor bits:${bits(h[i]).slice(2)} bits:${bits(k[i]).slice(2)} bits:${bits(r[i]).slice(2)}`);
+    for (let i = 0; i < count; i++) calls.push(`alnorm bits:${bits(h[i]).slice(2)} ${upper[i]}`);
+    const input = join(process.env.QUORVANTA_ARTIFACTS, "calls.txt");
+    writeFileSync(input, calls.join("\n") + "\n");
+    const printed = execFileSync(process.env.QUORVANTA_EVALUATOR, ["--module", process.env.QUORVANTA_MODULE],
+      { input: readFileSync(input), maxBuffer: 1 << 28, encoding: "utf8" })
+      .trimEnd().split("\n");
+    assert.equal(printed.length, 2 * count);
+
+    const check = (values, offset, name) => {
+      let differences = 0;
+      for (let i = 0; i < count; i++) {
+        const line = printed[offset + i];
+        const expected = line.slice(line.lastIndexOf(" ") + 1);
+        const value = values[i];
+        const same = Number.isNaN(fromBits(expected)) ? Number.isNaN(value)
+          : line === `${shortestDecimal(value)} ${bitPattern(value)}`;
+        if (!same && differences++ < 5) {
+          assert.fail(`${name} ${calls[offset + i]}: evaluator '${line}', package '${shortestDecimal(value)} ${bitPattern(value)}'`);
+        }
+      }
+      assert.equal(differences, 0);
+    };
+    check(bivnorArray(h, k, r), 0, "bivnorArray");
+    check(Float64Array.from(h, (_, i) => bivnor(h[i], k[i], r[i])), 0, "bivnor");
+    check(bivnormCdfArray(h.map((x) => -x), k.map((x) => -x), r), 0, "bivnormCdfArray");
+    check(alnormArray(h, upper), count, "alnormArray");
+    check(Float64Array.from(h, (_, i) => alnorm(h[i], upper[i])), count, "alnorm");
+  });
+
+test("the array functions equal the scalar ones, for every length around the chunk size", () => {
+  const { h, k, r, upper } = generatedCases(3 * 4096 + 17, 7);
+  for (const length of [0, 1, 4095, 4096, 4097, 8192, h.length]) {
+    const [a, b, c, u] = [h, k, r, upper].map((v) => v.subarray(0, length));
+    const out = bivnorArray(a, b, c);
+    assert.equal(out.length, length);
+    out.forEach((value, i) => assert.equal(bits(value), bits(bivnor(a[i], b[i], c[i]))));
+    alnormArray(a, u).forEach((value, i) => assert.equal(bits(value), bits(alnorm(a[i], u[i]))));
+    bivnormCdfArray(a, b, c).forEach((value, i) => assert.equal(bits(value), bits(bivnormCdf(a[i], b[i], c[i]))));
+  }
+  // out is written and returned; it may be an input.
+  const out = new Float64Array(h.length);
+  assert.equal(bivnorArray(h, k, r, out), out);
+  const copy = Float64Array.from(h);
+  bivnorArray(copy, k, r, copy);
+  assert.deepEqual(copy, out);
+});
+
+test("bad input throws and names the argument", () => {
+  const three = new Float64Array(3);
+  const cases = [
+    [() => bivnor("1", 1, 0.5), TypeError, /h must be a number/],
+    [() => bivnor(1, null, 0.5), TypeError, /k must be a number/],
+    [() => bivnor(1, 1, 1n), TypeError, /r must be a number/],
+    [() => bivnormCdf(1, 1), TypeError, /r must be a number/],
+    [() => alnorm(undefined), TypeError, /x must be a number/],
+    [() => alnorm(1, "1"), TypeError, /upper must be a number/],
+    [() => alnorm(1, 0.5), RangeError, /upper must be a 32-bit/],
+    [() => alnorm(1, 2 ** 31), RangeError, /upper/],
+    [() => alnorm(1, -(2 ** 31) - 1), RangeError, /upper/],
+    [() => alnorm(1, NaN), RangeError, /upper/],
+    [() => bivnorArray([1, 2, 3], three, three), TypeError, /h must be a Float64Array, not Array/],
+    [() => bivnorArray(three, new Float32Array(3), three), TypeError, /k must be a Float64Array/],
+    [() => bivnorArray(three, three, new Float64Array(2)), TypeError, /r has length 2/],
+    [() => bivnorArray(three, three, three, new Float64Array(4)), TypeError, /out has length 4/],
+    [() => bivnorArray(three, three, three, []), TypeError, /out must be a Float64Array/],
+    [() => bivnormCdfArray(three, undefined, three), TypeError, /y must be a Float64Array/],
+    [() => alnormArray(three, new Float64Array(3)), TypeError, /upper must be a Int32Array/],
+    [() => alnormArray(three, new Int32Array(2)), TypeError, /upper has length 2/],
+    [() => shortestDecimal("0.5"), TypeError, /value must be a number/],
+  ];
+  for (const [call, type, message] of cases) assert.throws(call, { name: type.name, message });
+});
+
+test("NaN, infinities and |r| > 1 give the library's documented results", () => {
+  assert.equal(bivnor(0, 0, 1.0000000000000002), -1);
+  assert.equal(bivnor(0, 0, -2), -1);
+  assert.ok(Number.isNaN(bivnor(1, 1, NaN)));
+  assert.ok(Number.isNaN(bivnor(NaN, 1, 0.5)));
+  assert.equal(alnorm(Infinity, 1), 0);
+  assert.equal(alnorm(Infinity, 0), 1);
+  assert.equal(alnorm(NaN, 0), 1);
+  assert.equal(alnorm(-1, 1), alnorm(1, 0));
+  assert.equal(bitPattern(bivnor(1, 1, 0.5)), "0x3FB000EC7838AE5C");
+});
+
+test("shortestDecimal writes what the evaluator writes", () => {
+  const cases = [[0.06251409468739538, "0.06251409468739538"], [1.5e-6, "1.5e-06"], [0.0001, "1e-04"], [0.001, "0.001"],
+    [1e-5, "1e-05"], [-0, "-0"], [0, "0"], [-1, "-1"], [1, "1"], [1e21, "1e+21"], [123456, "123456"],
+    [1.25e-300, "1.25e-300"], [5e-324, "5e-324"], [Infinity, "inf"], [-Infinity, "-inf"], [NaN, "nan"],
+    [1.279812543927378e-12, "1.279812543927378e-12"], [0.1, "0.1"], [100, "100"], [1e100, "1e+100"], [1e15, "1e+15"], [12345670000000000, "1.234567e+16"]];
+  for (const [value, text] of cases) assert.equal(shortestDecimal(value), text, String(value));
+});
