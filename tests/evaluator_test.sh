@@ -99,7 +99,86 @@ sed -i '$d' "$work/cases"
 [ $status -eq 1 ] || fail "check with a difference exited $status, expected 1"
 grep -qx "checked 3 cases: 1 differ" "$work/out" || fail "check summary: $(cat "$work/out")"
 
+# Input that is not text: a NUL byte or another control character anywhere
+# in a line (inside a number too) makes that line an error; the others are
+# evaluated.  A final carriage return is not a control character here.
+fixtures=$(dirname "$0")/evaluator
+"$tool" <"$fixtures/nul_line.txt" >"$work/out" 2>"$work/err"; status=$?
+[ $status -eq 2 ] || fail "NUL lines exited $status, expected 2"
+[ "$(cat "$work/out")" = "0.15865525392828372 0x3FC44ED0BB7AF370" ] || fail "NUL lines printed: $(cat "$work/out")"
+grep -qx "quorvanta: line 1: not text: a NUL byte at column 15" "$work/err" || fail "NUL line 1: $(cat "$work/err")"
+grep -qx "quorvanta: line 2: not text: a NUL byte at column 9" "$work/err" || fail "NUL line 2: $(cat "$work/err")"
+printf 'bivnor 1 1 0.5\r\nbivnor\v1 1 0.5\n\tbivnor\t1  1 0.5\n' | "$tool" >"$work/out" 2>"$work/err"; status=$?
+[ $status -eq 2 ] || fail "a vertical tab exited $status, expected 2"
+[ "$(grep -c 0x3FB000EC7838AE5C "$work/out")" -eq 2 ] || fail "CRLF and tabs: $(cat "$work/out")"
+grep -qx "quorvanta: line 2: not text: a control character at column 7 (0x0B)" "$work/err" || fail "control: $(cat "$work/err")"
+"$tool" check "$fixtures/nul_line.txt" >"$work/out" 2>"$work/err"; status=$?
+[ $status -eq 2 ] || fail "check of NUL lines exited $status, expected 2"
+grep -qx "checked 0 cases: 0 differ, 3 bad lines" "$work/out" || fail "check of NUL lines: $(cat "$work/out")"
+
+# Strictness: check refuses a directory and a file without cases; bits:
+# takes exactly 16 digits; a long bad token is quoted short.
+expect_error "cannot read '$work': it is a directory" check "$work"
+: >"$work/empty"
+"$tool" check "$work/empty" >"$work/out" 2>"$work/err"; status=$?
+[ $status -eq 2 ] || fail "check of an empty file exited $status, expected 2"
+grep -q "holds no case to check" "$work/err" || fail "check of an empty file said: $(cat "$work/err")"
+printf '# only a comment\n' >"$work/comment"
+"$tool" check "$work/comment" >/dev/null 2>&1 && fail "check of a file of comments passed"
+expect_error "not a number: 'bits:3FF'" bivnor bits:3FF 1 0.5
+expect_error "not a number: 'bits:03FF0000000000000'" bivnor bits:03FF0000000000000 1 0.5
+printf 'alnorm 1 1 0x3FC44ED0BB7AF37\n' >"$work/short"
+"$tool" check "$work/short" >/dev/null 2>"$work/err" && fail "check took 15 hex digits"
+long=$(head -c 100000 /dev/zero | tr '\0' 7)x
+"$tool" bivnor "$long" 1 0.5 >/dev/null 2>"$work/err" && fail "a 100,001-character bad number was accepted"
+grep -q "^quorvanta: command line: not a number: '7*\.\.\.' (100001 characters)$" "$work/err" \
+    && [ "$(wc -c <"$work/err")" -lt 300 ] || fail "a long token was not quoted short: $(head -c 300 "$work/err")"
+expect_error "not a number: 'nan(1)'" bivnor 'nan(1)' 1 0.5
+expect_error "not a number: '+-1'" bivnor +-1 1 0.5
+expect_output "$("$tool" bivnor inf 1 0.5)" bivnor +Infinity 1 0.5
+expect_output "$("$tool" bivnor 0 1 0.5)" bivnor 1e-400 1 0.5
+# A # after a call is an extra argument, not a comment.
+expect_error "'bivnor' takes 3 arguments, got 5" bivnor 1 1 0.5 '#' note
+
+# csv: a spreadsheet's export with a byte-order mark, CRLF, quotes, spaces,
+# a header, a blank line and two bad rows.
+"$tool" csv bivnor "$fixtures/spreadsheet_export.csv" >"$work/out" 2>"$work/err"; status=$?
+[ $status -eq 2 ] || fail "csv with bad rows exited $status, expected 2"
+cmp -s "$work/out" "$fixtures/spreadsheet_export.expected.csv" || fail "csv output: $(cat "$work/out")"
+grep -qx "quorvanta: line 5: not a number: 'n/a'" "$work/err" || fail "csv bad row: $(cat "$work/err")"
+grep -qx "quorvanta: line 7: not a number: '1,5'" "$work/err" || fail "csv bad row: $(cat "$work/err")"
+[ "$(wc -l <"$work/err")" -eq 2 ] || fail "csv wrote $(wc -l <"$work/err") error lines, expected 2"
+# The rows' results are the direct calls'.
+expect_output "$(sed -n 4p "$fixtures/spreadsheet_export.expected.csv" | cut -d, -f4 | tr -d '\n') $(sed -n 4p "$fixtures/spreadsheet_export.expected.csv" | cut -d, -f5)" \
+    bivnor 0.25 -0.75 -0.3
+# No header: the argument names; standard input; alnorm; a row of the wrong
+# length and a NUL row keep their places.
+printf '1,1\n2,0,7\n3,\000\n-1,0\n' | "$tool" csv alnorm - >"$work/out" 2>"$work/err"; status=$?
+[ $status -eq 2 ] || fail "csv alnorm exited $status"
+printf '%s\n' "x,upper,p,bits" "1,1,0.15865525392828372,0x3FC44ED0BB7AF370" "2,0,7,," ",,," \
+    "-1,0,$("$tool" alnorm -1 0 | tr ' ' ,)" >"$work/expected"
+cmp -s "$work/out" "$work/expected" || fail "csv alnorm output: $(cat "$work/out")"
+printf '1,1,0.5\n' | "$tool" csv bivnor >"$work/out" 2>&1 || fail "csv without a header failed"
+[ "$(head -1 "$work/out")" = "h,k,r,p,bits" ] || fail "csv header: $(cat "$work/out")"
+expect_error "unknown function 'pnorm'" csv pnorm "$fixtures/spreadsheet_export.csv"
+
+# Output: a program talking through pipes gets each answer before it sends
+# the next line; a failed write is an error.
+mkfifo "$work/to" "$work/from"
+"$tool" <"$work/to" >"$work/from" &
+exec 3>"$work/to" 4<"$work/from"
+echo "bivnor 1 1 0.5" >&3
+answer=$(timeout 10 head -n 1 <&4)
+[ "$answer" = "0.06251409468739538 0x3FB000EC7838AE5C" ] || fail "no answer before the next line: '$answer'"
+exec 3>&- 4<&-
+wait
+if [ -w /dev/full ]; then
+    "$tool" bivnor 1 1 0.5 >/dev/full 2>"$work/err" && fail "a failed write exited 0"
+    grep -q "cannot write the output" "$work/err" || fail "a failed write said: $(cat "$work/err")"
+fi
+
 "$tool" --help | grep -q "usage: quorvanta" || fail "--help"
+"$tool" --help | grep -q "csv FUNCTION \[FILE\]" || fail "--help lacks csv"
 
 [ $failures -eq 0 ] && echo "evaluator: all checks passed"
 exit $failures

@@ -4,19 +4,23 @@
 // every export is bound by name.  Each result is printed as the shortest
 // decimal that reads back to the same double, then its bit pattern.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -25,6 +29,7 @@ const char* const usage_text =
     "usage: quorvanta [--module PATH] [--with-input] FUNCTION ARGS...\n"
     "       quorvanta [--module PATH] [--with-input] [-]   (one call per line on standard input)\n"
     "       quorvanta [--module PATH] check FILE            (compare with expected bit patterns)\n"
+    "       quorvanta [--module PATH] csv FUNCTION [FILE]   (one call per CSV row)\n"
     "\n"
     "Evaluates an export of the Quorvanta module, which is loaded at run time.\n"
     "\n"
@@ -33,19 +38,37 @@ const char* const usage_text =
     "  bivnor H K R         P(X > H, Y > K) with correlation R; -1 when |R| > 1\n"
     "  fastbivnor H K R     the same through the by-reference export\n"
     "\n"
-    "numbers: decimal (0.5, -1e-300), hex float (0x1.8p+1), a raw bit pattern\n"
-    "(bits:3FB000EC7838AE5C), inf, -inf, nan.  UPPER is a 32-bit signed integer.\n"
+    "numbers, each with an optional + or - sign: a decimal (0.5, 1e-300, .5, 5.),\n"
+    "a hex float (0x1.8p+1, 0X1P-3), inf, infinity or nan in any mix of case,\n"
+    "or a raw bit pattern of exactly 16 hex digits (bits:3FB000EC7838AE5C).\n"
+    "A decimal out of range reads as the compiler reads it: inf, or 0 with its\n"
+    "sign.  UPPER is a decimal integer in the 32-bit signed range.\n"
     "\n"
     "Each result is printed as the shortest decimal that reads back to the same\n"
     "double, followed by its bit pattern:  0.06251409468739538 0x3FB000EC7838AE5C\n"
-    "In batch mode blank lines and lines starting with # are skipped.\n"
+    "In batch mode words are separated by spaces or tabs, a final carriage return\n"
+    "is ignored, and blank lines and lines whose first word starts with # are\n"
+    "skipped; a # after a call is not a comment but an extra argument (an error).\n"
+    "A line holding any other control character (a NUL byte, say) is an error.\n"
+    "When standard output is not a terminal it is written in large blocks.\n"
     "\n"
     "check FILE reads lines of a call followed by its expected result, either as a\n"
     "bit pattern (bivnor 1 1 0.5 0x3FB000EC7838AE5C) or as the evaluator prints it\n"
     "with --with-input (bivnor 1 1 0.5 0.06251409468739538 0x3FB000EC7838AE5C), and\n"
     "reports every result whose bits differ, with its line, and a summary.  A file\n"
     "made by one build with --with-input thus proves that another gives the same\n"
-    "bits.  FILE may be - for standard input.\n"
+    "bits.  FILE may be - for standard input; a file with no case is an error.\n"
+    "\n"
+    "csv FUNCTION [FILE] reads comma-separated values as spreadsheets export them\n"
+    "(FILE or - for standard input): an optional UTF-8 byte-order mark, LF or CRLF\n"
+    "line ends, fields optionally in double quotes (\"\" for a quote), spaces\n"
+    "around fields, and an optional header row (a first row none of whose fields\n"
+    "is a number).  Each row holds the function's arguments in order: h,k,r for\n"
+    "bivnor and fastbivnor, x,upper for alnorm.  It writes CSV: the header (the\n"
+    "input's, or the argument names) followed by p,bits, then each row's fields\n"
+    "followed by the result's shortest decimal and its bit pattern.  A bad row is\n"
+    "reported on standard error with its line number and written with empty p\n"
+    "and bits, so the rows keep their order.  Blank lines are skipped.\n"
     "\n"
     "options:\n"
     "  --module PATH   the module to load; by default the one beside this program,\n"
@@ -55,8 +78,8 @@ const char* const usage_text =
     "\n"
     "exit status: 0 when every call was evaluated (and, for check, matched), 1 when\n"
     "check found a difference, 2 on any bad input or when the module cannot be\n"
-    "loaded; bad lines are reported on standard error with their line number, and\n"
-    "the remaining lines are still evaluated.\n";
+    "loaded or the output cannot be written; bad lines are reported on standard\n"
+    "error with their line number, and the remaining lines are still evaluated.\n";
 
 using alnorm_fn = double (*)(double, std::int32_t);
 using bivnor_fn = double (*)(double, double, double);
@@ -129,116 +152,386 @@ std::uint64_t bits_of(double value)
     return bits;
 }
 
-bool parse_hex_bits(const std::string& digits, double& value)
+double from_bits(std::uint64_t bits)
 {
-    if (digits.empty() || digits.size() > 16) {
-        return false;
-    }
-    std::uint64_t bits = 0;
-    const char* end = digits.data() + digits.size();
-    const auto [ptr, ec] = std::from_chars(digits.data(), end, bits, 16);
-    if (ec != std::errc() || ptr != end) {
-        return false;
-    }
+    double value;
     std::memcpy(&value, &bits, sizeof value);
-    return true;
+    return value;
 }
 
-// Reads a double: decimal, hex float, inf, nan or bits:HEX.  strtod runs in
-// the C locale, which a program gets until it calls setlocale.
-bool parse_double(const std::string& token, double& value)
+// A token as error messages quote it: whole up to a hundred characters,
+// otherwise its start and its length.
+std::string quoted(std::string_view token)
 {
-    if (token.rfind("bits:", 0) == 0) {
-        return parse_hex_bits(token.substr(5), value);
+    constexpr std::size_t most = 100;
+    if (token.size() <= most) {
+        return "'" + std::string(token) + "'";
     }
-    if (token.empty() || std::isspace(static_cast<unsigned char>(token[0]))) {
-        return false;
-    }
-    char* end = nullptr;
-    value = std::strtod(token.c_str(), &end);
-    // Out-of-range literals round to infinity or to a subnormal or zero,
-    // exactly as a compiler reads them; that is accepted.
-    return end != token.c_str() && *end == '\0';
+    return "'" + std::string(token.substr(0, most)) + "...' (" + std::to_string(token.size()) + " characters)";
 }
 
-bool parse_selector(const std::string& token, std::int32_t& value)
+// ---------------------------------------------------------------------------
+// Output: one buffer for standard output, written in blocks.  A terminal
+// gets each line at once; other output is flushed when the buffer fills,
+// before the program waits for more input (so a program that talks to this
+// one through pipes sees each answer), before any message on standard
+// error, and at the end.
+class Output {
+public:
+    Output() : terminal_(isatty(STDOUT_FILENO) == 1) { buffer_.reserve(capacity); }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    void put(std::string_view text)
+    {
+        buffer_.append(text);
+        if (buffer_.size() >= capacity) {
+            flush();
+        }
+    }
+    void put(char c) { buffer_.push_back(c); }
+    void end_line()
+    {
+        buffer_.push_back('\n');
+        if (terminal_ || buffer_.size() >= capacity) {
+            flush();
+        }
+    }
+    void flush()
+    {
+        std::size_t done = 0;
+        while (done < buffer_.size() && !failed_) {
+            const ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                failed_ = true;
+                error_ = errno;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        buffer_.clear();
+    }
+    // Whether everything written so far reached standard output.
+    bool failed() const { return failed_; }
+    int error() const { return error_; }
+
+private:
+    static constexpr std::size_t capacity = 1 << 16;
+    std::string buffer_;
+    bool terminal_;
+    bool failed_ = false;
+    int error_ = 0;
+};
+
+Output out;
+
+// Every diagnostic goes through here, after what standard output holds.
+void report(const std::string& where, const std::string& message)
 {
-    long long wide = 0;
-    const char* begin = token.data();
-    const char* end = begin + token.size();
-    if (begin != end && *begin == '+') {
-        ++begin;
+    out.flush();
+    std::fprintf(stderr, "quorvanta: %s%s%s\n", where.c_str(), where.empty() ? "" : ": ", message.c_str());
+}
+
+// The shortest decimal that reads back to the same double, then the bit
+// pattern, as " 0x" and 16 upper-case hex digits.
+void put_result(double value)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.put(std::string_view(text, static_cast<std::size_t>(result.ptr - text)));
+    char hex[19] = {' ', '0', 'x'};
+    const std::uint64_t bits = bits_of(value);
+    for (int i = 0; i < 16; ++i) {
+        hex[3 + i] = "0123456789ABCDEF"[(bits >> (60 - 4 * i)) & 0xF];
     }
-    const auto [ptr, ec] = std::from_chars(begin, end, wide, 10);
-    if (begin == end || ec != std::errc() || ptr != end || wide < INT32_MIN || wide > INT32_MAX) {
-        return false;
-    }
-    value = static_cast<std::int32_t>(wide);
-    return true;
+    out.put(std::string_view(hex, sizeof hex));
 }
 
 std::string format_double(double value)
 {
     char text[64];
     const auto result = std::to_chars(text, text + sizeof text, value);
-    std::string out(text, result.ptr);
     char hex[24];
     std::snprintf(hex, sizeof hex, " 0x%016llX", static_cast<unsigned long long>(bits_of(value)));
-    return out + hex;
+    return std::string(text, result.ptr) + hex;
 }
 
-std::vector<std::string> split_words(const std::string& line)
-{
-    std::istringstream stream(line);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;) {
-        words.push_back(word);
+// ---------------------------------------------------------------------------
+// Input: lines read in blocks from a file descriptor, NUL bytes and all.
+class LineReader {
+public:
+    explicit LineReader(int fd) : fd_(fd), buffer_(1 << 16) {}
+
+    // The next line without its newline; false at the end of the input or
+    // on a read error (error() tells).
+    bool next(std::string& line)
+    {
+        line.clear();
+        for (;;) {
+            const char* begin = buffer_.data() + start_;
+            const char* stop = buffer_.data() + end_;
+            const char* newline = static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(stop - begin)));
+            if (newline != nullptr) {
+                line.append(begin, newline);
+                start_ = static_cast<std::size_t>(newline - buffer_.data()) + 1;
+                return true;
+            }
+            line.append(begin, stop);
+            start_ = end_ = 0;
+            if (at_end_) {
+                return !line.empty();
+            }
+            out.flush();
+            const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                error_ = errno;
+                at_end_ = true;
+                return false;
+            }
+            if (n == 0) {
+                at_end_ = true;
+                return !line.empty();
+            }
+            end_ = static_cast<std::size_t>(n);
+        }
     }
-    return words;
+    int error() const { return error_; }
+
+private:
+    int fd_;
+    std::vector<char> buffer_;
+    std::size_t start_ = 0, end_ = 0;
+    bool at_end_ = false;
+    int error_ = 0;
+};
+
+// Opens FILE (or standard input for -) for reading as a file of lines;
+// a directory or an unreadable file is reported and gives -1.
+int open_input(const std::string& path)
+{
+    if (path == "-") {
+        return STDIN_FILENO;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (fd < 0) {
+        report("", "cannot read " + quoted(path) + ": " + std::strerror(errno));
+        return -1;
+    }
+    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        report("", "cannot read " + quoted(path) + ": it is a directory");
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
-// Evaluates one call given as words (function, then its arguments) into
-// value; on bad input prints one error line naming where the call came
-// from and returns false.  Words past the function's arguments are left to
-// the caller when extra_allowed is set.
-bool evaluate(const Module& module, const std::vector<std::string>& words, const std::string& where,
-              double& value, std::size_t extra_allowed = 0)
+// A line is text when it holds no control character but tabs (a final
+// carriage return, from a file with CRLF line ends, is dropped first).
+// Otherwise says what and where, and returns false.
+bool is_text(std::string& line, std::string& problem)
 {
-    auto fail = [&](const std::string& message) {
-        std::fprintf(stderr, "quorvanta: %s: %s\n", where.c_str(), message.c_str());
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    // One pass without branches over the line, the search only if it fails.
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    bool control = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        control |= (bytes[i] < 0x20 && bytes[i] != '\t') | (bytes[i] == 0x7F);
+    }
+    if (!control) {
+        return true;
+    }
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const unsigned char c = bytes[i];
+        if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            char text[80];
+            std::snprintf(text, sizeof text, "not text: %s at column %zu", c == 0 ? "a NUL byte" : "a control character",
+                          i + 1);
+            problem = text;
+            if (c != 0) {
+                std::snprintf(text, sizeof text, " (0x%02X)", c);
+                problem += text;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
+void split_words(std::string_view line, std::vector<std::string_view>& words)
+{
+    words.clear();
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p != end) {
+        while (p != end && (*p == ' ' || *p == '\t')) {
+            ++p;
+        }
+        const char* begin = p;
+        while (p != end && *p != ' ' && *p != '\t') {
+            ++p;
+        }
+        if (p != begin) {
+            words.emplace_back(begin, static_cast<std::size_t>(p - begin));
+        }
+    }
+}
+
+std::string line_name(long number) { return "line " + std::to_string(number); }
+
+// ---------------------------------------------------------------------------
+// Numbers.
+
+bool equal_ignoring_case(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
         return false;
-    };
-    const std::string& function = words[0];
-    std::size_t arity = 0;
-    if (function == "alnorm") {
-        arity = 2;
-    } else if (function == "bivnor" || function == "fastbivnor") {
-        arity = 3;
-    } else {
-        return fail("unknown function '" + function + "' (alnorm, bivnor or fastbivnor)");
     }
-    const std::size_t given = words.size() - 1;
-    if (given < arity || given > arity + extra_allowed) {
-        return fail("'" + function + "' takes " + std::to_string(arity) + " arguments, got " +
-                    std::to_string(given));
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) {
+            return false;
+        }
     }
+    return true;
+}
 
+inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Exactly 16 hex digits, the bits of a double.
+bool parse_hex_bits(std::string_view digits, std::uint64_t& bits)
+{
+    if (digits.size() != 16) {
+        return false;
+    }
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, bits, 16);
+    return ec == std::errc() && ptr == end;
+}
+
+// Reads a double in one of the spellings --help lists.  The magnitude is
+// read correctly rounded (std::from_chars; a literal out of range reads as
+// strtod reads it, in the C locale this program never leaves), then the
+// sign applied, which is exact.
+bool parse_double(std::string_view token, double& value)
+{
+    if (token.substr(0, 5) == "bits:") {
+        std::uint64_t bits = 0;
+        if (!parse_hex_bits(token.substr(5), bits)) {
+            return false;
+        }
+        value = from_bits(bits);
+        return true;
+    }
+    bool negative = false;
+    std::string_view t = token;
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+        negative = t[0] == '-';
+        t.remove_prefix(1);
+    }
+    double magnitude = 0.0;
+    if (equal_ignoring_case(t, "inf") || equal_ignoring_case(t, "infinity")) {
+        magnitude = HUGE_VAL;
+    } else if (equal_ignoring_case(t, "nan")) {
+        magnitude = std::numeric_limits<double>::quiet_NaN();
+    } else {
+        std::chars_format format = std::chars_format::general;
+        if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+            t.remove_prefix(2);
+            format = std::chars_format::hex;
+        }
+        // A digit or a point first: from_chars then reads numbers only (not
+        // its own spellings of infinity and NaN, nor a second sign).
+        if (t.empty() || !(is_digit(t[0]) || (t[0] == '.' && t.size() > 1) ||
+                           (format == std::chars_format::hex && std::isxdigit(static_cast<unsigned char>(t[0]))))) {
+            return false;
+        }
+        const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), magnitude, format);
+        if (ptr != t.data() + t.size()) {
+            return false;
+        }
+        if (ec == std::errc::result_out_of_range) {
+            const std::string text = (format == std::chars_format::hex ? "0x" : "") + std::string(t);
+            magnitude = std::strtod(text.c_str(), nullptr);
+        } else if (ec != std::errc()) {
+            return false;
+        }
+    }
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+bool parse_selector(std::string_view token, std::int32_t& value)
+{
+    const char* begin = token.data();
+    const char* end = begin + token.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+    }
+    std::int32_t parsed = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, parsed, 10);
+    if (begin == end || *begin == '+' || ec != std::errc() || ptr != end) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Calls.
+
+std::size_t arity_of(std::string_view function)
+{
+    if (function == "alnorm") {
+        return 2;
+    }
+    if (function == "bivnor" || function == "fastbivnor") {
+        return 3;
+    }
+    return 0;
+}
+
+// Evaluates function(arguments) into value; on bad input says why in
+// problem and returns false.
+bool evaluate(const Module& module, std::string_view function, const std::string_view* arguments, std::size_t given,
+              double& value, std::string& problem)
+{
+    const std::size_t arity = arity_of(function);
+    if (arity == 0) {
+        problem = "unknown function " + quoted(function) + " (alnorm, bivnor or fastbivnor)";
+        return false;
+    }
+    if (given != arity) {
+        problem = "'" + std::string(function) + "' takes " + std::to_string(arity) + " arguments, got " +
+                  std::to_string(given);
+        return false;
+    }
     if (function == "alnorm") {
         double x = 0.0;
         std::int32_t upper = 0;
-        if (!parse_double(words[1], x)) {
-            return fail("not a number: '" + words[1] + "'");
+        if (!parse_double(arguments[0], x)) {
+            problem = "not a number: " + quoted(arguments[0]);
+            return false;
         }
-        if (!parse_selector(words[2], upper)) {
-            return fail("not a 32-bit signed integer: '" + words[2] + "'");
+        if (!parse_selector(arguments[1], upper)) {
+            problem = "not a 32-bit signed integer: " + quoted(arguments[1]);
+            return false;
         }
         value = module.alnorm(x, upper);
         return true;
     }
     double args[3] = {};
     for (std::size_t i = 0; i < 3; ++i) {
-        if (!parse_double(words[i + 1], args[i])) {
-            return fail("not a number: '" + words[i + 1] + "'");
+        if (!parse_double(arguments[i], args[i])) {
+            problem = "not a number: " + quoted(arguments[i]);
+            return false;
         }
     }
     if (function == "bivnor") {
@@ -248,94 +541,127 @@ bool evaluate(const Module& module, const std::vector<std::string>& words, const
     double stored = 0.0;
     value = module.fastbivnor(&args[0], &args[1], &args[2], &stored);
     if (bits_of(stored) != bits_of(value)) {
-        return fail("fastbivnor stored " + format_double(stored) + " but returned " + format_double(value));
+        problem = "fastbivnor stored " + format_double(stored) + " but returned " + format_double(value);
+        return false;
     }
     return true;
 }
 
-std::size_t arity_of(const std::string& function) { return function == "alnorm" ? 2 : 3; }
+bool is_skipped(const std::vector<std::string_view>& words) { return words.empty() || words[0][0] == '#'; }
 
-std::string join(const std::vector<std::string>& words, std::size_t count)
+void put_words(const std::vector<std::string_view>& words, std::size_t count)
 {
-    std::string out;
     for (std::size_t i = 0; i < count && i < words.size(); ++i) {
-        out += (i ? " " : "") + words[i];
+        if (i) {
+            out.put(' ');
+        }
+        out.put(words[i]);
     }
-    return out;
 }
 
-// Evaluates and prints one call, with the call itself first if asked.
-bool evaluate_and_print(const Module& module, const std::vector<std::string>& words, const std::string& where,
+// Evaluates and prints one call given as words, with the call first if
+// asked; bad input is reported with where it came from.
+// (Line 0 is the command line.)
+bool evaluate_and_print(const Module& module, const std::vector<std::string_view>& words, long number,
                         bool with_input)
 {
     double value = 0.0;
-    if (!evaluate(module, words, where, value)) {
+    std::string problem;
+    if (!evaluate(module, words[0], words.data() + 1, words.size() - 1, value, problem)) {
+        report(number == 0 ? "command line" : line_name(number), problem);
         return false;
     }
     if (with_input) {
-        std::printf("%s %s\n", join(words, words.size()).c_str(), format_double(value).c_str());
-    } else {
-        std::printf("%s\n", format_double(value).c_str());
+        put_words(words, words.size());
+        out.put(' ');
     }
+    put_result(value);
+    out.end_line();
     return true;
 }
 
-// The expected bit pattern: 0x followed by up to 16 hex digits, or bits:HEX.
-bool parse_expected(const std::string& token, std::uint64_t& bits)
+// Batch mode: one call per line.
+bool evaluate_lines(const Module& module, int fd, bool with_input)
 {
-    std::string digits;
-    if (token.rfind("0x", 0) == 0 || token.rfind("0X", 0) == 0) {
-        digits = token.substr(2);
-    } else if (token.rfind("bits:", 0) == 0) {
-        digits = token.substr(5);
-    } else {
-        return false;
-    }
-    double value = 0.0;
-    if (!parse_hex_bits(digits, value)) {
-        return false;
-    }
-    bits = bits_of(value);
-    return true;
-}
-
-// check FILE: 0 when every case matches, 1 when some differ, 2 on bad input.
-int check_file(const Module& module, std::istream& input)
-{
-    long cases = 0, differences = 0, bad_lines = 0;
-    std::string line;
-    for (long number = 1; std::getline(input, line); ++number) {
-        const std::vector<std::string> words = split_words(line);
-        if (words.empty() || words[0][0] == '#') {
+    LineReader reader(fd);
+    bool all_good = true;
+    std::string line, problem;
+    std::vector<std::string_view> words;
+    for (long number = 1; reader.next(line); ++number) {
+        if (!is_text(line, problem)) {
+            report(line_name(number), problem);
+            all_good = false;
             continue;
         }
-        const std::string where = "line " + std::to_string(number);
-        const std::size_t arity = arity_of(words[0]);
-        // The call, then an optional decimal, then the expected bits.
-        const bool known = words[0] == "alnorm" || words[0] == "bivnor" || words[0] == "fastbivnor";
-        if (known && words.size() < arity + 2) {
-            std::fprintf(stderr, "quorvanta: %s: no expected bit pattern after the call\n", where.c_str());
+        split_words(line, words);
+        if (!is_skipped(words) && !evaluate_and_print(module, words, number, with_input)) {
+            all_good = false;
+        }
+    }
+    if (reader.error() != 0) {
+        report("", std::string("cannot read the input: ") + std::strerror(reader.error()));
+        return false;
+    }
+    return all_good;
+}
+
+// The expected bit pattern: 0x or bits: and exactly 16 hex digits.
+bool parse_expected(std::string_view token, std::uint64_t& bits)
+{
+    if (token.substr(0, 2) == "0x" || token.substr(0, 2) == "0X") {
+        return parse_hex_bits(token.substr(2), bits);
+    }
+    if (token.substr(0, 5) == "bits:") {
+        return parse_hex_bits(token.substr(5), bits);
+    }
+    return false;
+}
+
+// check FILE: 0 when every case matches, 1 when some differ, 2 on bad input
+// or when the file holds no case.
+int check_file(const Module& module, int fd, const std::string& name)
+{
+    long cases = 0, differences = 0, bad_lines = 0;
+    LineReader reader(fd);
+    std::string line, problem;
+    std::vector<std::string_view> words;
+    for (long number = 1; reader.next(line); ++number) {
+        const std::string where = line_name(number);
+        if (!is_text(line, problem)) {
+            report(where, problem);
             ++bad_lines;
             continue;
         }
+        split_words(line, words);
+        if (is_skipped(words)) {
+            continue;
+        }
+        const std::size_t arity = arity_of(words[0]);
+        // The call, then an optional decimal, then the expected bits.
+        if (arity != 0 && words.size() < arity + 2) {
+            report(where, "no expected bit pattern after the call");
+            ++bad_lines;
+            continue;
+        }
+        const std::size_t given = words.size() - 1 - (words.size() > 1 ? 1 : 0);
+        const std::size_t arguments = (arity != 0 && given == arity + 1) ? arity : given;
         double value = 0.0;
-        if (!evaluate(module, std::vector<std::string>(words.begin(), words.end() - (words.size() > 1 ? 1 : 0)),
-                      where, value, 1)) {
+        if (!evaluate(module, words[0], words.data() + 1, arguments, value, problem)) {
+            report(where, problem);
             ++bad_lines;
             continue;
         }
         std::uint64_t expected = 0;
         if (!parse_expected(words.back(), expected)) {
-            std::fprintf(stderr, "quorvanta: %s: no expected bit pattern (0x...) at the end: '%s'\n", where.c_str(),
-                         words.back().c_str());
+            report(where, "no expected bit pattern (0x and 16 hex digits) at the end: " + quoted(words.back()));
             ++bad_lines;
             continue;
         }
         if (words.size() == arity + 3) {
             double decimal = 0.0;
             if (!parse_double(words[arity + 1], decimal) || bits_of(decimal) != expected) {
-                std::fprintf(stderr, "quorvanta: %s: the decimal '%s' is not the expected %s\n", where.c_str(),
-                             words[arity + 1].c_str(), words.back().c_str());
+                report(where, "the decimal " + quoted(words[arity + 1]) + " is not the expected " +
+                                  std::string(words.back()));
                 ++bad_lines;
                 continue;
             }
@@ -345,16 +671,216 @@ int check_file(const Module& module, std::istream& input)
             ++differences;
             char expected_text[24];
             std::snprintf(expected_text, sizeof expected_text, "0x%016llX", static_cast<unsigned long long>(expected));
-            std::printf("%s: %s: expected %s, got %s\n", where.c_str(), join(words, arity + 1).c_str(), expected_text,
-                        format_double(value).c_str());
+            out.put(where + ": ");
+            put_words(words, arity + 1);
+            out.put(std::string(": expected ") + expected_text + ", got ");
+            put_result(value);
+            out.end_line();
         }
     }
-    std::printf("checked %ld cases: %ld differ%s\n", cases, differences,
-                bad_lines ? (", " + std::to_string(bad_lines) + " bad lines").c_str() : "");
+    if (reader.error() != 0) {
+        report("", "cannot read " + quoted(name) + ": " + std::strerror(reader.error()));
+        return 2;
+    }
+    out.put("checked " + std::to_string(cases) + " cases: " + std::to_string(differences) + " differ" +
+            (bad_lines ? ", " + std::to_string(bad_lines) + " bad lines" : ""));
+    out.end_line();
+    if (cases == 0 && bad_lines == 0) {
+        report("", quoted(name) + " holds no case to check");
+        return 2;
+    }
     if (bad_lines != 0) {
         return 2;
     }
     return differences == 0 ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------
+// CSV.
+
+// Splits one CSV record into its fields: separated by commas, optionally
+// in double quotes ("" inside them is a quote), spaces and tabs around a
+// field ignored.  False for a quote left open or text after a closing one.
+bool split_csv(std::string_view line, std::vector<std::string>& fields)
+{
+    fields.clear();
+    std::size_t i = 0;
+    for (;;) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+            ++i;
+        }
+        std::string field;
+        if (i < line.size() && line[i] == '"') {
+            ++i;
+            for (;;) {
+                if (i >= line.size()) {
+                    return false;
+                }
+                if (line[i] == '"') {
+                    if (i + 1 < line.size() && line[i + 1] == '"') {
+                        field.push_back('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field.push_back(line[i++]);
+            }
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+                ++i;
+            }
+            if (i < line.size() && line[i] != ',') {
+                return false;
+            }
+        } else {
+            const std::size_t begin = i;
+            while (i < line.size() && line[i] != ',') {
+                ++i;
+            }
+            std::size_t end = i;
+            while (end > begin && (line[end - 1] == ' ' || line[end - 1] == '\t')) {
+                --end;
+            }
+            field.assign(line.substr(begin, end - begin));
+        }
+        fields.push_back(std::move(field));
+        if (i >= line.size()) {
+            return true;
+        }
+        ++i;  // the comma
+    }
+}
+
+void put_csv_field(std::string_view field)
+{
+    if (field.find_first_of(",\"") == std::string_view::npos && (field.empty() || (field.front() != ' ' &&
+                                                                                     field.back() != ' '))) {
+        out.put(field);
+        return;
+    }
+    out.put('"');
+    for (const char c : field) {
+        if (c == '"') {
+            out.put('"');
+        }
+        out.put(c);
+    }
+    out.put('"');
+}
+
+void put_csv_fields(const std::vector<std::string>& fields)
+{
+    for (const std::string& field : fields) {
+        put_csv_field(field);
+        out.put(',');
+    }
+}
+
+// Whether a first row is a header: none of its fields reads as a number.
+bool is_header(const std::vector<std::string>& fields)
+{
+    for (const std::string& field : fields) {
+        double value = 0.0;
+        if (parse_double(field, value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// csv FUNCTION: 0 when every row was evaluated, 2 when some row was bad.
+int evaluate_csv(const Module& module, std::string_view function, int fd)
+{
+    const std::size_t arity = arity_of(function);
+    LineReader reader(fd);
+    std::string line, problem;
+    std::vector<std::string> fields;
+    std::vector<std::string_view> arguments, words;
+    bool first_row = true, all_good = true;
+    for (long number = 1; reader.next(line); ++number) {
+        const std::string where = line_name(number);
+        if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            line.erase(0, 3);
+        }
+        const bool text = is_text(line, problem);
+        if (text) {
+            split_words(line, words);
+            if (words.empty()) {
+                continue;
+            }
+        }
+        const bool split = text && split_csv(line, fields);
+        if (text && split && first_row) {
+            first_row = false;
+            if (is_header(fields)) {
+                put_csv_fields(fields);
+                out.put("p,bits");
+                out.end_line();
+                continue;
+            }
+            out.put(function == "alnorm" ? "x,upper,p,bits" : "h,k,r,p,bits");
+            out.end_line();
+        }
+        if (first_row) {
+            // A bad first row: the argument names as the header.
+            first_row = false;
+            out.put(function == "alnorm" ? "x,upper,p,bits" : "h,k,r,p,bits");
+            out.end_line();
+        }
+        double value = 0.0;
+        if (!text || !split) {
+            report(where, text ? "not a CSV row: a quote is left open or followed by text" : problem);
+            // The row's place is kept, with no fields for a line that is not text.
+            for (std::size_t i = 0; i < arity; ++i) {
+                out.put(',');
+            }
+            out.put(',');
+            out.end_line();
+            all_good = false;
+            continue;
+        }
+        arguments.assign(fields.begin(), fields.end());
+        if (!evaluate(module, function, arguments.data(), arguments.size(), value, problem)) {
+            report(where, problem);
+            put_csv_fields(fields);
+            out.put(',');
+            out.end_line();
+            all_good = false;
+            continue;
+        }
+        put_csv_fields(fields);
+        char text_value[64];
+        const auto result = std::to_chars(text_value, text_value + sizeof text_value, value);
+        out.put(std::string_view(text_value, static_cast<std::size_t>(result.ptr - text_value)));
+        char hex[20] = {',', '0', 'x'};
+        const std::uint64_t bits = bits_of(value);
+        for (int i = 0; i < 16; ++i) {
+            hex[3 + i] = "0123456789ABCDEF"[(bits >> (60 - 4 * i)) & 0xF];
+        }
+        out.put(std::string_view(hex, 19));
+        out.end_line();
+    }
+    if (reader.error() != 0) {
+        report("", std::string("cannot read the input: ") + std::strerror(reader.error()));
+        return 2;
+    }
+    if (first_row) {
+        out.put(function == "alnorm" ? "x,upper,p,bits" : "h,k,r,p,bits");
+        out.end_line();
+    }
+    return all_good ? 0 : 2;
+}
+
+// Flushes standard output and says whether it all got there.
+int finish(int status)
+{
+    out.flush();
+    if (out.failed()) {
+        std::fprintf(stderr, "quorvanta: cannot write the output: %s\n", std::strerror(out.error()));
+        return 2;
+    }
+    return status;
 }
 
 }  // namespace
@@ -367,12 +893,12 @@ int main(int argc, char** argv)
     while (first < argc) {
         const std::string arg = argv[first];
         if (arg == "--help" || arg == "-h") {
-            std::fputs(usage_text, stdout);
-            return 0;
+            out.put(usage_text);
+            return finish(0);
         }
         if (arg == "--module") {
             if (first + 1 >= argc) {
-                std::fprintf(stderr, "quorvanta: --module needs a path\n");
+                report("", "--module needs a path");
                 return 2;
             }
             module_path = argv[first + 1];
@@ -384,7 +910,7 @@ int main(int argc, char** argv)
             module_path = arg.substr(9);
             first += 1;
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
-            std::fprintf(stderr, "quorvanta: unknown option '%s' (see --help)\n", arg.c_str());
+            report("", "unknown option " + quoted(arg) + " (see --help)");
             return 2;
         } else {
             break;
@@ -393,51 +919,44 @@ int main(int argc, char** argv)
     if (module_path.empty()) {
         module_path = default_module_path();
     }
+    // A reader that goes away (quorvanta ... | head) ends the program through
+    // the failed write, not a signal.
+    std::signal(SIGPIPE, SIG_IGN);
 
     Module module;
     if (!load_module(module_path, module)) {
         return 2;
     }
 
-    bool all_good = true;
-    if (first < argc && std::string(argv[first]) == "check") {
+    const std::string command = first < argc ? argv[first] : "-";
+    int status = 0;
+    if (command == "check") {
         if (first + 2 != argc) {
-            std::fprintf(stderr, "quorvanta: check takes one FILE (or -)\n");
+            report("", "check takes one FILE (or -)");
             return 2;
         }
         const std::string path = argv[first + 1];
-        int status = 0;
-        if (path == "-") {
-            status = check_file(module, std::cin);
-        } else {
-            std::ifstream file(path);
-            if (!file) {
-                std::fprintf(stderr, "quorvanta: cannot read '%s'\n", path.c_str());
-                return 2;
-            }
-            status = check_file(module, file);
+        const int fd = open_input(path);
+        status = fd < 0 ? 2 : check_file(module, fd, path);
+    } else if (command == "csv") {
+        if (first + 2 != argc && first + 3 != argc) {
+            report("", "csv takes a FUNCTION and at most one FILE (or -)");
+            return 2;
         }
-        std::fflush(stdout);
-        dlclose(module.handle);
-        return status;
-    }
-    if (first < argc && std::string(argv[first]) != "-") {
-        std::vector<std::string> words(argv + first, argv + argc);
-        all_good = evaluate_and_print(module, words, "command line", with_input);
+        const std::string function = argv[first + 1];
+        if (arity_of(function) == 0) {
+            report("", "unknown function " + quoted(function) + " (alnorm, bivnor or fastbivnor)");
+            return 2;
+        }
+        const int fd = open_input(first + 3 == argc ? argv[first + 2] : "-");
+        status = fd < 0 ? 2 : evaluate_csv(module, function, fd);
+    } else if (command != "-") {
+        const std::vector<std::string_view> words(argv + first, argv + argc);
+        status = evaluate_and_print(module, words, 0, with_input) ? 0 : 2;
     } else {
-        std::string line;
-        for (long number = 1; std::getline(std::cin, line); ++number) {
-            const std::vector<std::string> words = split_words(line);
-            if (words.empty() || words[0][0] == '#') {
-                continue;
-            }
-            if (!evaluate_and_print(module, words, "line " + std::to_string(number), with_input)) {
-                all_good = false;
-            }
-            std::fflush(stdout);
-        }
+        status = evaluate_lines(module, STDIN_FILENO, with_input) ? 0 : 2;
     }
-    std::fflush(stdout);
+    status = finish(status);
     dlclose(module.handle);
-    return all_good ? 0 : 2;
+    return status;
 }
