@@ -20,15 +20,23 @@
 //   alnorm/...    central and tail ranges, against 0.5 erfc(x / sqrt 2)
 //   threads/N     the typical call on N threads at once, against one
 //
-// usage: quorvanta_bench [Google Benchmark options]
-//   e.g. --benchmark_repetitions=5: the ratios are then those of the medians
+// Each comparison is one benchmark whose iterations are rounds: a pass of
+// each side, in alternating order, timed with a steady clock.  Its ratio is
+// the median of the rounds' ratios, so that load which changes on a shared
+// machine between rows, or during a row, moves both sides of a ratio alike.
+//
+// usage: quorvanta_bench [Google Benchmark options, e.g. --benchmark_filter=ab/typical]
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,100 +179,73 @@ const std::map<std::string, std::vector<Case>> regimes = {
     {"beyond_cut_offs", regime_cases([](qv_generator& s) { return Case{qv_uniform(&s, 13, 40), qv_uniform(&s, 13, 40), qv_uniform(&s, -0.9, 0.9)}; })},
 };
 
-void run_cases(benchmark::State& state, const std::vector<Case>& cases, bivnor_fn f)
+// One pass of a side of a comparison over its cases; returns a sum of the
+// results, so that nothing is optimised away.
+using Pass = std::function<double()>;
+
+Pass cases_pass(const std::vector<Case>& cases, bivnor_fn f)
 {
-    if (f == nullptr) {
-        state.SkipWithError("not installed");
-        return;
-    }
-    for (auto _ : state) {
+    return [&cases, f] {
         double sum = 0.0;
         for (const Case& c : cases) {
             sum += f(c.h, c.k, c.r);
         }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * cases.size()));
+        return sum;
+    };
 }
 
 // BVND takes its arguments by address, as Fortran does.
-void run_cases_bvnd(benchmark::State& state, const std::vector<Case>& cases)
+Pass bvnd_pass(const std::vector<Case>& cases)
 {
-    if (bvnd == nullptr) {
-        state.SkipWithError("mvtnorm's BVND not installed (apt-get install r-cran-mvtnorm)");
-        return;
-    }
-    for (auto _ : state) {
+    return [&cases] {
         double sum = 0.0;
         for (const Case& c : cases) {
             sum += bvnd(&c.h, &c.k, &c.r);
         }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * cases.size()));
+        return sum;
+    };
 }
 
-void typical_quorvanta(benchmark::State& state) { run_cases(state, typical, quorvanta.bivnor); }
-
-void run_cases_recorded_math(benchmark::State& state, const std::vector<Case>& cases)
+// The module with exp and atan replayed: recorded once, then each pass
+// replays the record from its start.
+Pass recorded_pass(const std::vector<Case>& cases)
 {
-    if (recorded_math.bivnor == nullptr) {
-        state.SkipWithError("recorded-math module not loaded");
-        return;
-    }
-    math_record = MathRecord{};
-    math_record.recording = true;
-    double recorded_sum = 0.0;
-    for (const Case& c : cases) {
-        recorded_sum += recorded_math.bivnor(c.h, c.k, c.r);
-    }
-    math_record.recording = false;
-    for (auto _ : state) {
+    auto recorded_sum = std::make_shared<double>(0.0);
+    auto recorded = std::make_shared<bool>(false);
+    return [&cases, recorded_sum, recorded] {
+        if (!*recorded) {
+            math_record = MathRecord{};
+            math_record.recording = true;
+            for (const Case& c : cases) {
+                *recorded_sum += recorded_math.bivnor(c.h, c.k, c.r);
+            }
+            math_record.recording = false;
+            *recorded = true;
+        }
         math_record.next = 0;
         double sum = 0.0;
         for (const Case& c : cases) {
             sum += recorded_math.bivnor(c.h, c.k, c.r);
         }
-        benchmark::DoNotOptimize(sum);
-        if (!(sum == recorded_sum)) {
-            state.SkipWithError("replayed pass differs from the recorded one");
-            return;
-        }
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * cases.size()));
+        return sum == *recorded_sum ? sum : std::nan("");
+    };
 }
-void typical_recorded_math(benchmark::State& state) { run_cases_recorded_math(state, typical); }
-void repeated_recorded_math(benchmark::State& state) { run_cases_recorded_math(state, repeated); }
-void repeated_quorvanta(benchmark::State& state) { run_cases(state, repeated, quorvanta.bivnor); }
-void typical_platform_math(benchmark::State& state) { run_cases(state, typical, platform_math.bivnor); }
-void typical_bvnd(benchmark::State& state) { run_cases_bvnd(state, typical); }
 
 constexpr long long long_series_iterations = 159154932;
 
-void long_series_quorvanta(benchmark::State& state)
-{
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(quorvanta.bivnor(0.0, 13.5, 0.7071067811865476));
-    }
-    state.SetItemsProcessed(state.iterations() * long_series_iterations);
-}
-
 // The running sum's own dependency: one rounded double addition per
 // iteration, which no bit-exact evaluation of the series can avoid.
-void long_series_add_loop(benchmark::State& state)
+double add_loop()
 {
-    volatile double step_source = 1e-300;
-    for (auto _ : state) {
-        const double step = step_source;
-        double sum = 0.0;
-        // Without fast-math the compiler may neither reassociate nor
-        // vectorise these additions: one chain, as in the series.
-        for (long long i = 0; i < long_series_iterations; ++i) {
-            sum = sum + step;
-        }
-        benchmark::DoNotOptimize(sum);
+    static volatile double step_source = 1e-300;
+    const double step = step_source;
+    double sum = 0.0;
+    // Without fast-math the compiler may neither reassociate nor vectorise
+    // these additions: one chain, as in the series.
+    for (long long i = 0; i < long_series_iterations; ++i) {
+        sum = sum + step;
     }
-    state.SetItemsProcessed(state.iterations() * long_series_iterations);
+    return sum;
 }
 
 std::vector<double> tail_arguments(double lo, double hi)
@@ -280,82 +261,128 @@ std::vector<double> tail_arguments(double lo, double hi)
 const std::vector<double> central_arguments = tail_arguments(0.0, 1.28);
 const std::vector<double> tail_range_arguments = tail_arguments(1.28, 5.0);
 
-void run_tail(benchmark::State& state, const std::vector<double>& xs, bool reference)
+Pass tail_pass(const std::vector<double>& xs, bool reference)
 {
-    for (auto _ : state) {
+    return [&xs, reference] {
         double sum = 0.0;
         for (double x : xs) {
             sum += reference ? 0.5 * std::erfc(x * 0.7071067811865476) : quorvanta.alnorm(x, 1);
         }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * xs.size()));
+        return sum;
+    };
 }
 
-void threads_quorvanta(benchmark::State& state) { run_cases(state, typical, quorvanta.bivnor); }
+// The typical cases on n threads at once, each thread a pass of its own:
+// n passes' worth of calls.
+Pass threads_pass(int n)
+{
+    return [n] {
+        std::vector<std::thread> workers;
+        std::vector<double> sums(static_cast<std::size_t>(n));
+        for (int t = 0; t < n; ++t) {
+            workers.emplace_back([t, &sums] { sums[static_cast<std::size_t>(t)] = cases_pass(typical, quorvanta.bivnor)(); });
+        }
+        for (std::thread& w : workers) {
+            w.join();
+        }
+        double sum = 0.0;
+        for (double v : sums) {
+            sum += v;
+        }
+        return sum;
+    };
+}
 
-// Collects items per second by benchmark name and prints the ratios.
+double seconds_of(const Pass& pass)
+{
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(pass());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// A comparison: each iteration of the benchmark is one round that times a
+// pass of each side, the two in alternating order from round to round, so
+// that load changing on the machine moves both sides alike.  The ratio is
+// the median over the rounds of ours / reference (per call; `scale` turns
+// a ratio of pass times into one of times per call when the sides make
+// different numbers of calls).  Also reported: each side's median time per
+// call.
+struct Comparison {
+    std::string name;
+    std::string label;
+    Pass ours;
+    Pass reference;
+    double calls;             // per pass of ours
+    double reference_calls;   // per pass of the reference
+    const char* missing = nullptr;
+};
+
+std::map<std::string, double>& ratios()
+{
+    static std::map<std::string, double> table;
+    return table;
+}
+
+void compare(benchmark::State& state, const Comparison& c)
+{
+    if (c.missing != nullptr) {
+        state.SkipWithError(c.missing);
+        return;
+    }
+    std::vector<double> round_ratios, ours_ns, reference_ns;
+    long round = 0;
+    for (auto _ : state) {
+        double a = 0.0, b = 0.0;
+        if (round++ % 2 == 0) {
+            a = seconds_of(c.ours);
+            b = seconds_of(c.reference);
+        } else {
+            b = seconds_of(c.reference);
+            a = seconds_of(c.ours);
+        }
+        state.SetIterationTime(a + b);
+        ours_ns.push_back(a / c.calls * 1e9);
+        reference_ns.push_back(b / c.reference_calls * 1e9);
+        round_ratios.push_back(ours_ns.back() / reference_ns.back());
+    }
+    const double ratio = median(round_ratios);
+    state.counters["ratio"] = ratio;
+    state.counters["ours_ns"] = median(ours_ns);
+    state.counters["reference_ns"] = median(reference_ns);
+    ratios()[c.name] = ratio;
+}
+
+// Prints the table of ratios after the runs.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            // With repetitions, the median stands for the benchmark.
-            const bool aggregate = run.run_type == Run::RT_Aggregate;
-            if (aggregate && run.aggregate_name != "median") {
-                continue;
-            }
-            if (!run.error_occurred && run.counters.count("items_per_second") != 0) {
-                std::string name = run.run_name.function_name;
-                if (name.rfind("threads/", 0) == 0) {
-                    name += "/threads:" + std::to_string(run.threads);
-                }
-                rates_[name] = run.counters.at("items_per_second");
-            }
-        }
-    }
+    explicit RatioReporter(const std::vector<Comparison>& comparisons) : comparisons_(comparisons) {}
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nRatios (time per call of ours / time per call of the reference; below 1 is faster):\n");
-        ratio("typical call vs BVND (target <= 0.33)", "typical/quorvanta", "typical/bvnd");
-        ratio("typical call, own exp/atan vs platform's", "typical/quorvanta", "typical/platform_math");
-        ratio("typical call, platform exp/atan vs BVND", "typical/platform_math", "typical/bvnd");
-        ratio("typical call without exp/atan (replayed) vs BVND", "typical/recorded_math", "typical/bvnd");
-        ratio("typical call without exp/atan (replayed) vs with", "typical/recorded_math", "typical/quorvanta");
-        ratio("repeated cases (branches learnt) vs BVND on typical", "repeated/quorvanta", "typical/bvnd");
-        ratio("repeated cases, exp/atan replayed, vs BVND on typical", "repeated/recorded_math", "typical/bvnd");
-        ratio("long series vs dependent-add loop (target <= 1.2)", "long_series/quorvanta", "long_series/add_loop");
-        for (const auto& [name, cases] : regimes) {
-            ratio(("regime " + name + " vs BVND").c_str(), "regime/" + name + "/quorvanta",
-                  "regime/" + name + "/bvnd");
-        }
-        ratio("alnorm central range vs erfc", "alnorm/central/quorvanta", "alnorm/central/erfc");
-        ratio("alnorm tail range vs erfc", "alnorm/tail/quorvanta", "alnorm/tail/erfc");
-        for (const auto& [name, rate] : rates_) {
-            if (name.rfind("threads/", 0) == 0) {
-                const double one =
-                    rates_.count("threads/quorvanta/threads:1") ? rates_.at("threads/quorvanta/threads:1") : 0.0;
-                if (one > 0.0) {
-                    std::printf("  %-58s throughput %.2f x one thread\n", name.c_str(), rate / one);
-                }
+        std::printf("\nRatios, ours / reference per call, the median over alternating rounds "
+                    "(below 1 is faster):\n");
+        for (const Comparison& c : comparisons_) {
+            const auto found = ratios().find(c.name);
+            if (found == ratios().end()) {
+                std::printf("  %-62s missing (%s)\n", c.label.c_str(), c.missing ? c.missing : "not run");
+            } else if (c.name.rfind("threads/", 0) == 0) {
+                std::printf("  %-62s throughput %.2f x one thread\n", c.label.c_str(), 1.0 / found->second);
+            } else {
+                std::printf("  %-62s %.3f\n", c.label.c_str(), found->second);
             }
         }
     }
 
 private:
-    void ratio(const char* label, const std::string& ours, const std::string& reference)
-    {
-        if (rates_.count(ours) == 0 || rates_.count(reference) == 0) {
-            std::printf("  %-58s missing (reference not installed or not run)\n", label);
-            return;
-        }
-        std::printf("  %-58s %.3f\n", label, rates_.at(reference) / rates_.at(ours));
-    }
-
-    std::map<std::string, double> rates_;
+    const std::vector<Comparison>& comparisons_;
 };
 
 }  // namespace
@@ -366,36 +393,54 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot load %s\n", QUORVANTA_MODULE_PATH);
         return 2;
     }
-    benchmark::RegisterBenchmark("typical/quorvanta", typical_quorvanta)->MinTime(1.0);
-    benchmark::RegisterBenchmark("typical/bvnd", typical_bvnd)->MinTime(1.0);
-    benchmark::RegisterBenchmark("typical/platform_math", typical_platform_math)->MinTime(1.0);
-    benchmark::RegisterBenchmark("typical/recorded_math", typical_recorded_math)->MinTime(1.0);
-    benchmark::RegisterBenchmark("repeated/quorvanta", repeated_quorvanta)->MinTime(1.0);
-    benchmark::RegisterBenchmark("repeated/recorded_math", repeated_recorded_math)->MinTime(1.0);
-    benchmark::RegisterBenchmark("long_series/quorvanta", long_series_quorvanta)->Iterations(4)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("long_series/add_loop", long_series_add_loop)->Iterations(4)->Unit(benchmark::kMillisecond);
+    const char* no_bvnd = bvnd == nullptr ? "mvtnorm's BVND not installed (apt-get install r-cran-mvtnorm)" : nullptr;
+    const double n = static_cast<double>(typical.size());
+    std::vector<Comparison> comparisons = {
+        {"typical", "typical call vs BVND", cases_pass(typical, quorvanta.bivnor), bvnd_pass(typical), n, n, no_bvnd},
+        {"own_math", "typical call, own exp/atan vs platform's", cases_pass(typical, quorvanta.bivnor),
+         cases_pass(typical, platform_math.bivnor), n, n},
+        {"platform_math", "typical call, platform exp/atan vs BVND", cases_pass(typical, platform_math.bivnor),
+         bvnd_pass(typical), n, n, no_bvnd},
+        {"replayed", "typical call without exp/atan (replayed) vs BVND", recorded_pass(typical), bvnd_pass(typical),
+         n, n, no_bvnd},
+        {"replayed_vs_own", "typical call without exp/atan (replayed) vs with", recorded_pass(typical),
+         cases_pass(typical, quorvanta.bivnor), n, n},
+        {"repeated", "repeated cases (branches learnt) vs BVND on typical", cases_pass(repeated, quorvanta.bivnor),
+         bvnd_pass(typical), n, n, no_bvnd},
+        {"repeated_replayed", "repeated cases, exp/atan replayed, vs BVND on typical", recorded_pass(repeated),
+         bvnd_pass(typical), n, n, no_bvnd},
+        {"long_series", "long series vs dependent-add loop",
+         [] { return quorvanta.bivnor(0.0, 13.5, 0.7071067811865476); }, add_loop,
+         static_cast<double>(long_series_iterations), static_cast<double>(long_series_iterations)},
+    };
     for (const auto& [name, cases] : regimes) {
-        const std::vector<Case>* set = &cases;
-        benchmark::RegisterBenchmark(("regime/" + name + "/quorvanta").c_str(),
-                                     [set](benchmark::State& s) { run_cases(s, *set, quorvanta.bivnor); });
-        benchmark::RegisterBenchmark(("regime/" + name + "/bvnd").c_str(),
-                                     [set](benchmark::State& s) { run_cases_bvnd(s, *set); });
+        const double m = static_cast<double>(cases.size());
+        comparisons.push_back({"regime/" + name, "regime " + name + " vs BVND", cases_pass(cases, quorvanta.bivnor),
+                               bvnd_pass(cases), m, m, no_bvnd});
     }
-    benchmark::RegisterBenchmark("alnorm/central/quorvanta", [](benchmark::State& s) { run_tail(s, central_arguments, false); });
-    benchmark::RegisterBenchmark("alnorm/central/erfc", [](benchmark::State& s) { run_tail(s, central_arguments, true); });
-    benchmark::RegisterBenchmark("alnorm/tail/quorvanta", [](benchmark::State& s) { run_tail(s, tail_range_arguments, false); });
-    benchmark::RegisterBenchmark("alnorm/tail/erfc", [](benchmark::State& s) { run_tail(s, tail_range_arguments, true); });
+    const double tails = static_cast<double>(central_arguments.size());
+    comparisons.push_back({"alnorm/central", "alnorm central range vs erfc", tail_pass(central_arguments, false),
+                           tail_pass(central_arguments, true), tails, tails});
+    comparisons.push_back({"alnorm/tail", "alnorm tail range vs erfc", tail_pass(tail_range_arguments, false),
+                           tail_pass(tail_range_arguments, true), tails, tails});
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    auto* threads = benchmark::RegisterBenchmark("threads/quorvanta", threads_quorvanta)->UseRealTime()->MinTime(1.0);
-    for (int n : {1, 2, 4}) {
-        if (n < cores) {
-            threads->Threads(n);
+    for (int t : {2, 4, cores}) {
+        if (t <= cores && (t < cores || t > 4)) {
+            // Time per call over n threads' calls against one thread's: the
+            // inverse of the throughput gain.
+            comparisons.push_back({"threads/" + std::to_string(t),
+                                   std::to_string(t) + " threads vs one",
+                                   threads_pass(t), cases_pass(typical, quorvanta.bivnor), n * t, n});
         }
     }
-    threads->Threads(cores);
+    for (const Comparison& c : comparisons) {
+        auto* b = benchmark::RegisterBenchmark(("ab/" + c.name).c_str(),
+                                               [&c](benchmark::State& s) { compare(s, c); });
+        b->UseManualTime()->Iterations(c.name == "long_series" ? 4 : 15)->Unit(benchmark::kMillisecond);
+    }
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter(comparisons);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -64,12 +64,28 @@ QUORVANTA_API double alnorm(double x, int32_t upper) QUORVANTA_NOEXCEPT;
  *
  * Returns a value in [0, 1], or exactly -1.0 when |r| > 1 (infinities
  * included) whatever h and k are, NaN ones too.  A NaN r gives NaN.  For
- * 0 < |r| < 1 a NaN limit gives NaN, and so does an infinite limit or one
- * whose square overflows (|h| or |k| >= 1.34e154) unless |r| is below about
- * 3.1e-9.  The closed forms for r = 0, +1 and -1 take infinite limits with
- * Q(+inf) = 0 and Q(-inf) = 1.  For limits within +-5 and |r| <= 0.9999 the
- * result is within about 1e-9 of the exact probability, except where the
- * normal tail cut-off at 5 enters, which costs up to about 3e-7.
+ * 0 < |r| < 1 a NaN limit gives NaN; the closed forms for r = 0, +1 and -1
+ * take NaN and infinite limits with Q(NaN) = 0, Q(+inf) = 0, Q(-inf) = 1,
+ * so there a NaN limit gives a number (bivnor(nan, -4, 1) = 0,
+ * bivnor(-4, nan, 1) = Q(-4)).  For 0 < |r| < 1 an infinite limit gives NaN,
+ * and so does one whose abscissa squared overflows: |h| or |k| from
+ * 1.3407807929942597e154 when |r| <= 1/sqrt(2), from about
+ * 1.34e154 * sqrt(1 - r*r) / |r| above that; unless |r| is below about
+ * 3.1e-9, where the result is the method's number, not always the
+ * probability (bivnor(-inf, 0.3, 1e-12) = 0).
+ *
+ * For limits within +-5 and |r| <= 0.9999 the result is within about 1e-9
+ * of the exact probability, except where a normal tail beyond the cut-off
+ * at 5 enters (a limit or a reflected abscissa past 5: up to about 3e-7,
+ * in a few percent of random cases) and where two non-zero limits have a
+ * product that underflows to zero (bivnor(1e-170, 1e-170, 0.3) = 0.0485,
+ * the probability being 0.2985).  bivnor(h, k, r) and bivnor(k, h, r) may
+ * differ in the last bits.
+ *
+ * Results are those of the default floating-point environment (round to
+ * nearest, subnormals kept); the library never sets the control state but
+ * raises sticky status flags (inexact on most calls; invalid, overflow,
+ * underflow or divide-by-zero with extreme arguments).
  */
 QUORVANTA_API double bivnor(double h, double k, double r) QUORVANTA_NOEXCEPT;
 

@@ -62,6 +62,9 @@ TEST(Accuracy, AgainstExactValues)
     Worst inner{"limits within +-5, no reflected abscissa past 5", 1e-9};
     Worst reflected{"limits within +-5, a reflected abscissa past 5", 3e-7};
     Worst outer{"a limit beyond +-5", 3e-7};
+    // The share of points with limits within +-4 that are more than 1e-9
+    // off: the exception of the cut-off is not rare.
+    long within_four = 0, within_four_above = 0;
     std::string line;
     long tails = 0;
     while (std::getline(file, line)) {
@@ -84,6 +87,10 @@ TEST(Accuracy, AgainstExactValues)
             double h = 0.0, k = 0.0, r = 0.0, exact = 0.0;
             words >> h >> k >> r >> exact;
             const double error = std::fabs(bivnor(h, k, r) - exact);
+            if (std::fabs(h) <= 4.0 && std::fabs(k) <= 4.0 && std::fabs(r) <= 0.99) {
+                ++within_four;
+                within_four_above += error > 1e-9;
+            }
             if (std::fabs(h) > 5.0 || std::fabs(k) > 5.0) {
                 outer.add(error, h, k, r);
             } else if (reflects_past_cut_off(h, k, r)) {
@@ -98,6 +105,10 @@ TEST(Accuracy, AgainstExactValues)
                 tail_absolute, tail_at, tail_relative);
     EXPECT_LT(tail_absolute, 5e-12);
     EXPECT_LT(tail_relative, 5e-11);
+    std::printf("orthant, limits within +-4, |r| <= 0.99: %ld of %ld points (%.1f%%) above 1e-9\n",
+                within_four_above, within_four, 100.0 * static_cast<double>(within_four_above) / static_cast<double>(within_four));
+    EXPECT_GT(within_four_above * 100, within_four * 1) << "the cut-off's share is a few percent";
+    EXPECT_LT(within_four_above * 100, within_four * 10) << "the cut-off's share is a few percent";
     for (const Worst* w : {&inner, &reflected, &outer}) {
         std::printf("orthant, %s: %ld points, worst error %.3g at bivnor(%g, %g, %g) (bound %g)\n", w->region,
                     w->count, w->error, w->h, w->k, w->r, w->bound);

@@ -3,6 +3,8 @@
 // environment, errno and the null-address rule.
 #include <dlfcn.h>
 #include <fenv.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <xmmintrin.h>
 
 #include <cerrno>
@@ -224,6 +226,98 @@ TEST(FloatingPointEnvironment, OverflowingCorrelationIsAnOrdinaryEvent)
     feclearexcept(FE_ALL_EXCEPT);
     EXPECT_EQ(bits_of(module.bivnor(0.0, 0.0, 1e200)), bits_of(-1.0));
     EXPECT_NE(fetestexcept(FE_OVERFLOW), 0) << "r * r overflows and only raises the flag";
+}
+
+// The library's bits are those of the default environment: other rounding
+// modes and flush-to-zero change them.  These pin what the documentation
+// says of that, so that the statements stay true.
+TEST(FloatingPointEnvironment, OtherRoundingModesChangeMostTypicalResults)
+{
+    Module module;
+    ASSERT_TRUE(module.ready());
+    std::uint64_t state = 20261222;
+    auto uniform = [&state](double low, double high) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return low + (high - low) * static_cast<double>(state >> 11) * 0x1p-53;
+    };
+    const int count = 10000;
+    for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        int changed = 0;
+        for (int i = 0; i < count; ++i) {
+            const double h = uniform(-4, 4), k = uniform(-4, 4), r = uniform(-0.99, 0.99);
+            const double nearest = module.bivnor(h, k, r);
+            ASSERT_EQ(fesetround(mode), 0);
+            const double other = module.bivnor(h, k, r);
+            fesetround(FE_TONEAREST);
+            changed += bits_of(other) != bits_of(nearest);
+        }
+        // About 93% here.
+        EXPECT_GT(changed, count * 85 / 100) << "rounding mode " << mode;
+        EXPECT_LT(changed, count * 99 / 100) << "rounding mode " << mode;
+    }
+    ASSERT_EQ(fesetround(FE_UPWARD), 0);
+    const double upward = module.bivnor(1e-310, -2.0, 0.5);
+    fesetround(FE_TONEAREST);
+    EXPECT_EQ(bits_of(module.bivnor(1e-310, -2.0, 0.5)), bits_of(0.0));
+    EXPECT_GT(upward, 0.49) << "an extreme case changes completely";
+}
+
+TEST(FloatingPointEnvironment, FlushToZeroChangesResultsWithSubnormalIntermediates)
+{
+    Module module;
+    ASSERT_TRUE(module.ready());
+    const unsigned saved = _mm_getcsr();
+    const double kept = module.bivnor(1e-160, 1e-160, 0.3);   // h * k is subnormal
+    const double typical = module.bivnor(1.0, 1.0, 0.5);
+    _mm_setcsr(saved | 0x8000u);
+    const double flushed = module.bivnor(1e-160, 1e-160, 0.3);
+    const double typical_flushed = module.bivnor(1.0, 1.0, 0.5);
+    _mm_setcsr(saved);
+    EXPECT_NEAR(kept, 0.2985, 1e-4);
+    EXPECT_NEAR(flushed, 0.0485, 1e-4);
+    EXPECT_EQ(bits_of(typical_flushed), bits_of(typical));
+}
+
+// The library never clears the sticky flags its arithmetic raises, and a
+// host that unmasks an exception gets the trap.
+sigjmp_buf trap_return;
+void on_trap(int) { siglongjmp(trap_return, 1); }
+
+TEST(FloatingPointEnvironment, StatusFlagsAreRaisedAndUnmaskedExceptionsTrap)
+{
+    Module module;
+    ASSERT_TRUE(module.ready());
+    feclearexcept(FE_ALL_EXCEPT);
+    module.bivnor(1.0, 1.0, 0.5);
+    EXPECT_NE(fetestexcept(FE_INEXACT), 0);
+    EXPECT_EQ(fetestexcept(FE_INVALID | FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO), 0);
+    feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_TRUE(std::isnan(module.bivnor(1e300, 1.0, 0.5)));
+    EXPECT_NE(fetestexcept(FE_INVALID), 0);
+    EXPECT_NE(fetestexcept(FE_OVERFLOW), 0);
+    EXPECT_NE(fetestexcept(FE_UNDERFLOW), 0);
+    feclearexcept(FE_ALL_EXCEPT);
+    module.bivnor(1e-310, -2.0, 0.5);
+    EXPECT_NE(fetestexcept(FE_DIVBYZERO), 0);
+    feclearexcept(FE_ALL_EXCEPT);
+
+    struct sigaction action {}, previous {};
+    action.sa_handler = on_trap;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(SIGFPE, &action, &previous), 0);
+    volatile bool trapped = false;
+    if (sigsetjmp(trap_return, 1) == 0) {
+        feenableexcept(FE_INVALID);
+        module.bivnor(1e300, 1.0, 0.5);
+    } else {
+        trapped = true;
+    }
+    fedisableexcept(FE_ALL_EXCEPT);
+    // A trap leaves the SSE state of the interrupted call; back to the default.
+    _mm_setcsr(0x1F80u);
+    feclearexcept(FE_ALL_EXCEPT);
+    sigaction(SIGFPE, &previous, nullptr);
+    EXPECT_TRUE(trapped);
 }
 
 TEST(Errno, UntouchedForEveryNonNaNCorrelation)

@@ -7,6 +7,7 @@
 // usage: check_portable_math [ARGUMENTS_PER_FUNCTION]     (default 10^8)
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +36,20 @@ bool same(double a, double b) { return std::isnan(a) ? std::isnan(b) : bits_of(a
 
 int main(int argc, char** argv)
 {
-    const long count = argc > 1 ? std::atol(argv[1]) : 100000000;
+    long count = 100000000;
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: check_portable_math [ARGUMENTS_PER_FUNCTION]\n");
+        return 2;
+    }
+    if (argc == 2) {
+        char* end = nullptr;
+        errno = 0;
+        count = std::strtol(argv[1], &end, 10);
+        if (end == argv[1] || *end != '\0' || errno != 0 || count <= 0) {
+            std::fprintf(stderr, "check_portable_math: the count must be a positive integer, not '%s'\n", argv[1]);
+            return 2;
+        }
+    }
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     std::atomic<long> exp_differences{0}, atan_differences{0};
     std::vector<std::thread> workers;

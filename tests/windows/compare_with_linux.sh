@@ -5,6 +5,11 @@
 # usage: compare_with_linux.sh LINUX_CASE_DUMP WINE_RUN HOST_EXE DLL COUNT
 set -eu
 linux_dump=$1; wine_run=$2; host=$3; dll=$4; count=$5
+if [ ! -x "$linux_dump" ]; then
+    # A build product of the default preset: say what to build, not fail.
+    echo "SKIPPED: $linux_dump is missing; run cmake --workflow --preset default first"
+    exit 77
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$linux_dump" "$count" >"$work/linux"
