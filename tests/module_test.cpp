@@ -5,7 +5,9 @@
 #include <fenv.h>
 #include <setjmp.h>
 #include <signal.h>
+#if defined(__SSE2__)
 #include <xmmintrin.h>
+#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -186,37 +188,55 @@ void call_every_regime(const Module& module)
     module.fastbivnor(&h, &k, &r, &out);
 }
 
+// The control state beyond the rounding mode, per architecture: on x86 the
+// SSE control bits (MXCSR without its flags) and the x87 control word; on
+// 64-bit ARM the FPCR.  Flush-to-zero (with denormals-are-zero on x86)
+// stands for hosts that changed more than the rounding mode.
+#if defined(__SSE2__)
 unsigned read_x87_control()
 {
     unsigned short word = 0;
     __asm__ volatile("fnstcw %0" : "=m"(word));
     return word;
 }
+std::uint64_t control_state() { return (static_cast<std::uint64_t>(_mm_getcsr() & 0xFFC0u) << 16) | read_x87_control(); }
+std::uint64_t save_control() { return _mm_getcsr(); }
+void restore_control(std::uint64_t saved) { _mm_setcsr(static_cast<unsigned>(saved)); }
+void set_flush_to_zero(bool on) { _mm_setcsr((_mm_getcsr() & ~0x8040u) | (on ? 0x8040u : 0u)); }
+#elif defined(__aarch64__)
+std::uint64_t control_state() { return __builtin_aarch64_get_fpcr64(); }
+std::uint64_t save_control() { return __builtin_aarch64_get_fpcr64(); }
+void restore_control(std::uint64_t saved) { __builtin_aarch64_set_fpcr64(saved); }
+void set_flush_to_zero(bool on)
+{
+    const std::uint64_t fz = std::uint64_t{1} << 24;
+    __builtin_aarch64_set_fpcr64((__builtin_aarch64_get_fpcr64() & ~fz) | (on ? fz : 0u));
+}
+#else
+std::uint64_t control_state() { return 0; }
+std::uint64_t save_control() { return 0; }
+void restore_control(std::uint64_t) {}
+void set_flush_to_zero(bool) {}
+#endif
 
 TEST(FloatingPointEnvironment, HostSettingsAreLeftAsTheyWere)
 {
     Module module;
     ASSERT_TRUE(module.ready());
-    const unsigned saved_csr = _mm_getcsr();
+    const std::uint64_t saved = save_control();
     const int modes[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
-    // Flush-to-zero and denormals-are-zero (MXCSR bits 15 and 6) stand for
-    // hosts that changed more than the rounding mode.
-    const unsigned extra_bits[] = {0u, 0x8040u};
     for (int mode : modes) {
-        for (unsigned extra : extra_bits) {
+        for (bool flush : {false, true}) {
             ASSERT_EQ(fesetround(mode), 0);
-            _mm_setcsr((_mm_getcsr() & ~0x8040u) | extra);
-            const unsigned csr_before = _mm_getcsr() & 0xFFC0u;  // control bits only
-            const unsigned x87_before = read_x87_control();
+            set_flush_to_zero(flush);
+            const std::uint64_t before = control_state();
             call_every_regime(module);
             EXPECT_EQ(fegetround(), mode);
-            EXPECT_EQ(_mm_getcsr() & 0xFFC0u, csr_before) << "rounding mode " << mode;
-            EXPECT_EQ(read_x87_control(), x87_before) << "rounding mode " << mode;
+            EXPECT_EQ(control_state(), before) << "rounding mode " << mode << ", flush to zero " << flush;
         }
     }
-    // fesetround sets both the x87 and the SSE rounding; restore both.
     fesetround(FE_TONEAREST);
-    _mm_setcsr(saved_csr);
+    restore_control(saved);
 }
 
 TEST(FloatingPointEnvironment, OverflowingCorrelationIsAnOrdinaryEvent)
@@ -266,13 +286,13 @@ TEST(FloatingPointEnvironment, FlushToZeroChangesResultsWithSubnormalIntermediat
 {
     Module module;
     ASSERT_TRUE(module.ready());
-    const unsigned saved = _mm_getcsr();
+    const std::uint64_t saved = save_control();
     const double kept = module.bivnor(1e-160, 1e-160, 0.3);   // h * k is subnormal
     const double typical = module.bivnor(1.0, 1.0, 0.5);
-    _mm_setcsr(saved | 0x8000u);
+    set_flush_to_zero(true);
     const double flushed = module.bivnor(1e-160, 1e-160, 0.3);
     const double typical_flushed = module.bivnor(1.0, 1.0, 0.5);
-    _mm_setcsr(saved);
+    restore_control(saved);
     EXPECT_NEAR(kept, 0.2985, 1e-4);
     EXPECT_NEAR(flushed, 0.0485, 1e-4);
     EXPECT_EQ(bits_of(typical_flushed), bits_of(typical));
@@ -301,6 +321,11 @@ TEST(FloatingPointEnvironment, StatusFlagsAreRaisedAndUnmaskedExceptionsTrap)
     EXPECT_NE(fetestexcept(FE_DIVBYZERO), 0);
     feclearexcept(FE_ALL_EXCEPT);
 
+    const std::uint64_t saved = save_control();
+    if (feenableexcept(FE_INVALID) == -1) {
+        GTEST_SKIP() << "this processor (or its emulator) cannot trap on floating-point exceptions";
+    }
+    fedisableexcept(FE_ALL_EXCEPT);
     struct sigaction action {}, previous {};
     action.sa_handler = on_trap;
     sigemptyset(&action.sa_mask);
@@ -313,8 +338,8 @@ TEST(FloatingPointEnvironment, StatusFlagsAreRaisedAndUnmaskedExceptionsTrap)
         trapped = true;
     }
     fedisableexcept(FE_ALL_EXCEPT);
-    // A trap leaves the SSE state of the interrupted call; back to the default.
-    _mm_setcsr(0x1F80u);
+    // A trap leaves the state of the interrupted call; back to the saved one.
+    restore_control(saved);
     feclearexcept(FE_ALL_EXCEPT);
     sigaction(SIGFPE, &previous, nullptr);
     EXPECT_TRUE(trapped);
