@@ -235,14 +235,14 @@ void report(const std::string& where, const std::string& message)
     std::fprintf(stderr, "quorvanta: %s%s%s\n", where.c_str(), where.empty() ? "" : ": ", message.c_str());
 }
 
-// The shortest decimal that reads back to the same double, then the bit
-// pattern, as " 0x" and 16 upper-case hex digits.
-void put_result(double value)
+// The shortest decimal that reads back to the same double, then the
+// separator, then the bit pattern as 0x and 16 upper-case hex digits.
+void put_result(double value, char separator = ' ')
 {
     char text[64];
     const auto result = std::to_chars(text, text + sizeof text, value);
     out.put(std::string_view(text, static_cast<std::size_t>(result.ptr - text)));
-    char hex[19] = {' ', '0', 'x'};
+    char hex[19] = {separator, '0', 'x'};
     const std::uint64_t bits = bits_of(value);
     for (int i = 0; i < 16; ++i) {
         hex[3 + i] = "0123456789ABCDEF"[(bits >> (60 - 4 * i)) & 0xF];
@@ -850,15 +850,7 @@ int evaluate_csv(const Module& module, std::string_view function, int fd)
             continue;
         }
         put_csv_fields(fields);
-        char text_value[64];
-        const auto result = std::to_chars(text_value, text_value + sizeof text_value, value);
-        out.put(std::string_view(text_value, static_cast<std::size_t>(result.ptr - text_value)));
-        char hex[20] = {',', '0', 'x'};
-        const std::uint64_t bits = bits_of(value);
-        for (int i = 0; i < 16; ++i) {
-            hex[3 + i] = "0123456789ABCDEF"[(bits >> (60 - 4 * i)) & 0xF];
-        }
-        out.put(std::string_view(hex, 19));
+        put_result(value, ',');
         out.end_line();
     }
     if (reader.error() != 0) {

@@ -150,6 +150,17 @@ def _selector(upper):
     return selector
 
 
+def _bivariate(function, ufunc, values, out, threads):
+    """A package function of (limit, limit, correlation) over its ufunc."""
+    if _is_dask(values):
+        _thread_count(threads)
+        return _on_dask(function, values, threads)
+    if out is None and _is_other_array_type(values):
+        return ufunc(*values)
+    arrays = [np.asarray(v) for v in values]
+    return _finish(_evaluate(ufunc, arrays, out, threads), values, out)
+
+
 def bivnor(h, k, r, out=None, *, threads=1):
     """P(X > h, Y > k) for standard normal X and Y with correlation r.
 
@@ -170,14 +181,7 @@ def bivnor(h, k, r, out=None, *, threads=1):
 
     Scalars in give a Python float back; otherwise a float64 array.
     """
-    values = (h, k, r)
-    if _is_dask(values):
-        _thread_count(threads)
-        return _on_dask(bivnor, values, threads)
-    if out is None and _is_other_array_type(values):
-        return _ufuncs.bivnor(h, k, r)
-    arrays = [np.asarray(v) for v in values]
-    return _finish(_evaluate(_ufuncs.bivnor, arrays, out, threads), values, out)
+    return _bivariate(bivnor, _ufuncs.bivnor, (h, k, r), out, threads)
 
 
 def bivnorm_cdf(x, y, r, out=None, *, threads=1):
@@ -188,14 +192,7 @@ def bivnorm_cdf(x, y, r, out=None, *, threads=1):
     exactly ``bivnor(-x, -y, r)``, to the bit (negation only flips a sign),
     with bivnor's -1.0 for |r| > 1.  Arguments as for bivnor.
     """
-    values = (x, y, r)
-    if _is_dask(values):
-        _thread_count(threads)
-        return _on_dask(bivnorm_cdf, values, threads)
-    if out is None and _is_other_array_type(values):
-        return _ufuncs.bivnorm_cdf(x, y, r)
-    arrays = [np.asarray(v) for v in values]
-    return _finish(_evaluate(_ufuncs.bivnorm_cdf, arrays, out, threads), values, out)
+    return _bivariate(bivnorm_cdf, _ufuncs.bivnorm_cdf, (x, y, r), out, threads)
 
 
 def alnorm(x, upper=1, out=None, *, threads=1):

@@ -47,49 +47,39 @@ private:
     std::fexcept_t saved_;
 };
 
-// (h, k, r) -> bivnor(h, k, r).  Unit strides, the usual case, get a loop
-// of their own so that the compiler sees plain arrays.
-void bivnor_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
+// (h, k, r) -> bivnor(h, k, r), or with Lower the lower orthant
+// (x, y, r) -> P(X <= x, Y <= y) = bivnor(-x, -y, r): negation flips the
+// sign bit and nothing else.  Unit strides, the usual case, get a loop of
+// their own so that the compiler sees plain arrays.
+template <bool Lower>
+inline double orthant(double a, double b, double r)
+{
+    return Lower ? bivnor(-a, -b, r) : bivnor(a, b, r);
+}
+
+template <bool Lower>
+void bivariate_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
 {
     const npy_intp n = dimensions[0];
-    const char* h = args[0];
-    const char* k = args[1];
+    const char* a = args[0];
+    const char* b = args[1];
     const char* r = args[2];
     char* out = args[3];
     const KeepStatusFlags flags;
-    const npy_intp sh = steps[0], sk = steps[1], sr = steps[2], so = steps[3];
+    const npy_intp sa = steps[0], sb = steps[1], sr = steps[2], so = steps[3];
     const npy_intp unit = static_cast<npy_intp>(sizeof(double));
-    if (sh == unit && sk == unit && sr == unit && so == unit) {
+    if (sa == unit && sb == unit && sr == unit && so == unit) {
         for (npy_intp i = 0; i < n; ++i) {
-            store(out + i * unit, bivnor(load(h + i * unit), load(k + i * unit), load(r + i * unit)));
+            store(out + i * unit, orthant<Lower>(load(a + i * unit), load(b + i * unit), load(r + i * unit)));
         }
         return;
     }
     for (npy_intp i = 0; i < n; ++i) {
-        store(out, bivnor(load(h), load(k), load(r)));
-        h += sh;
-        k += sk;
+        store(out, orthant<Lower>(load(a), load(b), load(r)));
+        a += sa;
+        b += sb;
         r += sr;
         out += so;
-    }
-}
-
-// (x, y, r) -> P(X <= x, Y <= y) = bivnor(-x, -y, r): negation flips the
-// sign bit and nothing else.
-void lower_orthant_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
-{
-    const npy_intp n = dimensions[0];
-    const char* x = args[0];
-    const char* y = args[1];
-    const char* r = args[2];
-    char* out = args[3];
-    const KeepStatusFlags flags;
-    for (npy_intp i = 0; i < n; ++i) {
-        store(out, bivnor(-load(x), -load(y), load(r)));
-        x += steps[0];
-        y += steps[1];
-        r += steps[2];
-        out += steps[3];
     }
 }
 
@@ -114,8 +104,8 @@ void alnorm_loop(char** args, const npy_intp* dimensions, const npy_intp* steps,
     }
 }
 
-PyUFuncGenericFunction bivnor_loops[] = {bivnor_loop};
-PyUFuncGenericFunction lower_orthant_loops[] = {lower_orthant_loop};
+PyUFuncGenericFunction bivnor_loops[] = {bivariate_loop<false>};
+PyUFuncGenericFunction lower_orthant_loops[] = {bivariate_loop<true>};
 PyUFuncGenericFunction alnorm_loops[] = {alnorm_loop<std::int32_t>, alnorm_loop<std::int64_t>};
 void* no_data[] = {nullptr, nullptr};
 char three_doubles[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
