@@ -10,7 +10,9 @@ sides alike; each side's figure is the median of its rounds.
                         arrays (bench/host_loop.c, libquorvanta_host_loop.so)
   ctypes vs package     the ctypes example (one foreign call per element)
   scipy vs package      Debian scipy's multivariate_normal.cdf, per point
-  all cores vs one      2^22 typical cases, threads=0 against threads=1
+  all cores vs one      2^22 typical cases, threads=0 against threads=1, and
+                        beside it the module's call split over as many POSIX
+                        threads in C (what the machine gives any host)
 
 usage: python3 bench/python_bench.py [--build build/default] [--rounds 7]
 with the package importable (installed, see the README) and the default
@@ -70,6 +72,8 @@ def main():
     pointer = ctypes.POINTER(ctypes.c_double)
     host.host_bivnor_loop.argtypes = [pointer, pointer, pointer, pointer, ctypes.c_long]
     host.host_bivnor_loop.restype = None
+    host.host_bivnor_threads.argtypes = [pointer, pointer, pointer, pointer, ctypes.c_long, ctypes.c_int]
+    host.host_bivnor_threads.restype = ctypes.c_int
 
     count = 1 << 18
     h, k, r = typical_cases(count)
@@ -119,13 +123,20 @@ def main():
     count = 1 << 22
     h, k, r = typical_cases(count, seed=7)
     out = np.empty(count)
+    out_c = np.empty(count)
+    addresses = [a.ctypes.data_as(pointer) for a in (h, k, r, out_c)]
     times = alternate({
         "all": lambda: quorvanta.bivnor(h, k, r, out=out, threads=0),
         "one": lambda: quorvanta.bivnor(h, k, r, out=out, threads=1),
+        "c_all": lambda: host.host_bivnor_threads(*addresses, count, cores),
+        "c_one": lambda: host.host_bivnor_threads(*addresses, count, 1),
     }, count, max(3, options.rounds // 2))
     speedup = times["one"] / times["all"]
+    c_speedup = times["c_one"] / times["c_all"]
     print("%-48s %6.2f times one thread on %d cores (%.2f of the core count)"
           % ("bivnor throughput, threads=0", speedup, cores, speedup / cores))
+    print("%-48s %6.2f times one thread on %d cores (%.2f of the core count)"
+          % ("the module's call on as many C threads", c_speedup, cores, c_speedup / cores))
 
 
 if __name__ == "__main__":
