@@ -16,21 +16,8 @@ module=$prefix/lib/libquorvanta.so.1
 [ -f "$prefix/include/quorvanta.h" ] || { echo "missing include/quorvanta.h"; exit 1; }
 fail=0
 
-exports=$(nm -D --defined-only "$module" | awk '{print $NF}' | sort | tr '\n' ' ')
-if [ "$exports" != "alnorm bivnor fastbivnor " ]; then
-    echo "dynamic symbols: '$exports', expected 'alnorm bivnor fastbivnor '"; fail=1
-fi
+sh "$(dirname "$0")/check_module_symbols.sh" "$module" || fail=1
 
-soname=$(readelf -d "$module" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-[ "$soname" = "libquorvanta.so.1" ] || { echo "SONAME '$soname'"; fail=1; }
-
-needed=$(readelf -d "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
-for lib in $needed; do
-    case $lib in
-        libc.so.*|libm.so.*) ;;
-        *) echo "unexpected run-time dependency: $lib"; fail=1 ;;
-    esac
-done
 # With the library's own exp and atan the module needs no library at all,
 # which ldd reports as "statically linked".
 ldd "$module" | while read -r name rest; do
@@ -39,8 +26,6 @@ ldd "$module" | while read -r name rest; do
         *) echo "ldd lists $name"; exit 1 ;;
     esac
 done || fail=1
-
-if readelf -d "$module" | grep -q TEXTREL; then echo "text relocations"; fail=1; fi
 
 out=$("$prefix/bin/quorvanta" bivnor 1 1 0.5)
 [ "$out" = "0.06251409468739538 0x3FB000EC7838AE5C" ] || { echo "installed evaluator: '$out'"; fail=1; }

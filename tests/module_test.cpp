@@ -279,7 +279,8 @@ TEST(FloatingPointEnvironment, OtherRoundingModesChangeMostTypicalResults)
     const double upward = module.bivnor(1e-310, -2.0, 0.5);
     fesetround(FE_TONEAREST);
     EXPECT_EQ(bits_of(module.bivnor(1e-310, -2.0, 0.5)), bits_of(0.0));
-    EXPECT_GT(upward, 0.49) << "an extreme case changes completely";
+    // An extreme case changes completely: 0.4979735268711567 rounding upward.
+    EXPECT_EQ(bits_of(upward), 0x3FDFDECC5B0BDD84u);
 }
 
 TEST(FloatingPointEnvironment, FlushToZeroChangesResultsWithSubnormalIntermediates)
@@ -293,8 +294,10 @@ TEST(FloatingPointEnvironment, FlushToZeroChangesResultsWithSubnormalIntermediat
     const double flushed = module.bivnor(1e-160, 1e-160, 0.3);
     const double typical_flushed = module.bivnor(1.0, 1.0, 0.5);
     restore_control(saved);
-    EXPECT_NEAR(kept, 0.2985, 1e-4);
-    EXPECT_NEAR(flushed, 0.0485, 1e-4);
+    // 0.29849334201033917 kept; flushed, the product is zero and the result
+    // that of limits whose product underflows, 0.04849334201033918.
+    EXPECT_EQ(bits_of(kept), 0x3FD31A83D1808586u);
+    EXPECT_EQ(bits_of(flushed), 0x3FA8D41E8C042C32u);
     EXPECT_EQ(bits_of(typical_flushed), bits_of(typical));
 }
 

@@ -237,27 +237,31 @@ void report(const std::string& where, const std::string& message)
 
 // The shortest decimal that reads back to the same double, then the
 // separator, then the bit pattern as 0x and 16 upper-case hex digits.
-void put_result(double value, char separator = ' ')
+struct ResultText {
+    char text[48];
+    std::size_t size;
+    std::string_view view() const { return {text, size}; }
+};
+
+ResultText result_text(double value, char separator = ' ')
 {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    out.put(std::string_view(text, static_cast<std::size_t>(result.ptr - text)));
-    char hex[19] = {separator, '0', 'x'};
+    ResultText r{};
+    const auto decimal = std::to_chars(r.text, r.text + 28, value);
+    char* p = decimal.ptr;
+    *p++ = separator;
+    *p++ = '0';
+    *p++ = 'x';
     const std::uint64_t bits = bits_of(value);
     for (int i = 0; i < 16; ++i) {
-        hex[3 + i] = "0123456789ABCDEF"[(bits >> (60 - 4 * i)) & 0xF];
+        *p++ = "0123456789ABCDEF"[(bits >> (60 - 4 * i)) & 0xF];
     }
-    out.put(std::string_view(hex, sizeof hex));
+    r.size = static_cast<std::size_t>(p - r.text);
+    return r;
 }
 
-std::string format_double(double value)
-{
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    char hex[24];
-    std::snprintf(hex, sizeof hex, " 0x%016llX", static_cast<unsigned long long>(bits_of(value)));
-    return std::string(text, result.ptr) + hex;
-}
+void put_result(double value, char separator = ' ') { out.put(result_text(value, separator).view()); }
+
+std::string format_double(double value) { return std::string(result_text(value).view()); }
 
 // ---------------------------------------------------------------------------
 // Input: lines read in blocks from a file descriptor, NUL bytes and all.
@@ -626,9 +630,8 @@ int check_file(const Module& module, int fd, const std::string& name)
     std::string line, problem;
     std::vector<std::string_view> words;
     for (long number = 1; reader.next(line); ++number) {
-        const std::string where = line_name(number);
         if (!is_text(line, problem)) {
-            report(where, problem);
+            report(line_name(number), problem);
             ++bad_lines;
             continue;
         }
@@ -639,7 +642,7 @@ int check_file(const Module& module, int fd, const std::string& name)
         const std::size_t arity = arity_of(words[0]);
         // The call, then an optional decimal, then the expected bits.
         if (arity != 0 && words.size() < arity + 2) {
-            report(where, "no expected bit pattern after the call");
+            report(line_name(number), "no expected bit pattern after the call");
             ++bad_lines;
             continue;
         }
@@ -647,20 +650,20 @@ int check_file(const Module& module, int fd, const std::string& name)
         const std::size_t arguments = (arity != 0 && given == arity + 1) ? arity : given;
         double value = 0.0;
         if (!evaluate(module, words[0], words.data() + 1, arguments, value, problem)) {
-            report(where, problem);
+            report(line_name(number), problem);
             ++bad_lines;
             continue;
         }
         std::uint64_t expected = 0;
         if (!parse_expected(words.back(), expected)) {
-            report(where, "no expected bit pattern (0x and 16 hex digits) at the end: " + quoted(words.back()));
+            report(line_name(number), "no expected bit pattern (0x and 16 hex digits) at the end: " + quoted(words.back()));
             ++bad_lines;
             continue;
         }
         if (words.size() == arity + 3) {
             double decimal = 0.0;
             if (!parse_double(words[arity + 1], decimal) || bits_of(decimal) != expected) {
-                report(where, "the decimal " + quoted(words[arity + 1]) + " is not the expected " +
+                report(line_name(number), "the decimal " + quoted(words[arity + 1]) + " is not the expected " +
                                   std::string(words.back()));
                 ++bad_lines;
                 continue;
@@ -671,7 +674,7 @@ int check_file(const Module& module, int fd, const std::string& name)
             ++differences;
             char expected_text[24];
             std::snprintf(expected_text, sizeof expected_text, "0x%016llX", static_cast<unsigned long long>(expected));
-            out.put(where + ": ");
+            out.put(line_name(number) + ": ");
             put_words(words, arity + 1);
             out.put(std::string(": expected ") + expected_text + ", got ");
             put_result(value);
@@ -798,8 +801,12 @@ int evaluate_csv(const Module& module, std::string_view function, int fd)
     std::vector<std::string> fields;
     std::vector<std::string_view> arguments, words;
     bool first_row = true, all_good = true;
+    // Without a header row of its own, the output's names the arguments.
+    auto put_argument_header = [function] {
+        out.put(function == "alnorm" ? "x,upper,p,bits" : "h,k,r,p,bits");
+        out.end_line();
+    };
     for (long number = 1; reader.next(line); ++number) {
-        const std::string where = line_name(number);
         if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
             line.erase(0, 3);
         }
@@ -811,46 +818,34 @@ int evaluate_csv(const Module& module, std::string_view function, int fd)
             }
         }
         const bool split = text && split_csv(line, fields);
-        if (text && split && first_row) {
+        if (first_row) {
             first_row = false;
-            if (is_header(fields)) {
+            if (split && is_header(fields)) {
                 put_csv_fields(fields);
                 out.put("p,bits");
                 out.end_line();
                 continue;
             }
-            out.put(function == "alnorm" ? "x,upper,p,bits" : "h,k,r,p,bits");
-            out.end_line();
-        }
-        if (first_row) {
-            // A bad first row: the argument names as the header.
-            first_row = false;
-            out.put(function == "alnorm" ? "x,upper,p,bits" : "h,k,r,p,bits");
-            out.end_line();
+            put_argument_header();
         }
         double value = 0.0;
-        if (!text || !split) {
-            report(where, text ? "not a CSV row: a quote is left open or followed by text" : problem);
+        if (!split) {
+            report(line_name(number), text ? "not a CSV row: a quote is left open or followed by text" : problem);
             // The row's place is kept, with no fields for a line that is not text.
-            for (std::size_t i = 0; i < arity; ++i) {
-                out.put(',');
-            }
-            out.put(',');
+            out.put(std::string(arity + 1, ','));
             out.end_line();
             all_good = false;
             continue;
         }
         arguments.assign(fields.begin(), fields.end());
-        if (!evaluate(module, function, arguments.data(), arguments.size(), value, problem)) {
-            report(where, problem);
-            put_csv_fields(fields);
-            out.put(',');
-            out.end_line();
-            all_good = false;
-            continue;
-        }
         put_csv_fields(fields);
-        put_result(value, ',');
+        if (!evaluate(module, function, arguments.data(), arguments.size(), value, problem)) {
+            report(line_name(number), problem);
+            out.put(',');
+            all_good = false;
+        } else {
+            put_result(value, ',');
+        }
         out.end_line();
     }
     if (reader.error() != 0) {
@@ -858,8 +853,7 @@ int evaluate_csv(const Module& module, std::string_view function, int fd)
         return 2;
     }
     if (first_row) {
-        out.put(function == "alnorm" ? "x,upper,p,bits" : "h,k,r,p,bits");
-        out.end_line();
+        put_argument_header();
     }
     return all_good ? 0 : 2;
 }
