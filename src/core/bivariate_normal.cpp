@@ -121,7 +121,11 @@ extern "C" double bivnor(double h, double k, double r) noexcept
 
     // General path; a NaN r arrives here with a NaN d.
     const double s = quorvanta::math::sqrt(d);
-    const double c = series_tolerance();
+    // Folded by the compiler, whatever its floating-point options: clang
+    // takes the core's (no unsafe math) as strict exception semantics and
+    // would otherwise run the nine divisions in every call, under the
+    // caller's rounding mode.
+    constexpr double c = series_tolerance();
 
     if (h == 0.0 || k == 0.0) {
         const HalfTails t = half_tails(h, k);
