@@ -21,23 +21,32 @@ HOST_LOOP_API void host_bivnor_loop(const double *h, const double *k, const doub
     }
 }
 
-/* The same loop split into equal contiguous parts over `threads` POSIX
- * threads: what the machine gives a C host on all cores, the reference of
- * the packages' threads=0. */
+/* The same loop over `threads` POSIX threads, each taking the next block of
+ * 4,096 elements until none is left, so that a thread slowed by other work
+ * on the machine takes fewer: what the machine gives a C host on all cores,
+ * the reference of the packages' threads=0. */
 #include <pthread.h>
+#include <stdatomic.h>
 
-struct host_part {
+struct host_job {
     const double *h, *k, *r;
     double *out;
-    long begin, end;
+    long n;
+    atomic_long next;
 };
 
-static void *host_run_part(void *argument)
+static void *host_run_blocks(void *argument)
 {
-    const struct host_part *part = argument;
-    host_bivnor_loop(part->h + part->begin, part->k + part->begin, part->r + part->begin,
-                     part->out + part->begin, part->end - part->begin);
-    return NULL;
+    struct host_job *job = argument;
+    const long block = 4096;
+    for (;;) {
+        const long begin = atomic_fetch_add_explicit(&job->next, block, memory_order_relaxed);
+        if (begin >= job->n) {
+            return NULL;
+        }
+        const long end = begin + block < job->n ? begin + block : job->n;
+        host_bivnor_loop(job->h + begin, job->k + begin, job->r + begin, job->out + begin, end - begin);
+    }
 }
 
 HOST_LOOP_API int host_bivnor_threads(const double *h, const double *k, const double *r,
@@ -46,18 +55,17 @@ HOST_LOOP_API int host_bivnor_threads(const double *h, const double *k, const do
     enum { most = 256 };
     pthread_t ids[most];
     int running[most];
-    struct host_part parts[most];
     if (threads < 1 || threads > most) {
         return -1;
     }
-    for (int t = 0; t < threads; ++t) {
-        parts[t] = (struct host_part){h, k, r, out, n * t / threads, n * (t + 1) / threads};
-        running[t] = pthread_create(&ids[t], NULL, host_run_part, &parts[t]) == 0;
-        if (!running[t]) {
-            host_run_part(&parts[t]);   /* no thread for it: this one runs it */
-        }
+    struct host_job job = {h, k, r, out, n, 0};
+    /* threads - 1 more threads, and this one: it also covers a thread that
+     * could not start. */
+    for (int t = 1; t < threads; ++t) {
+        running[t] = pthread_create(&ids[t], NULL, host_run_blocks, &job) == 0;
     }
-    for (int t = 0; t < threads; ++t) {
+    host_run_blocks(&job);
+    for (int t = 1; t < threads; ++t) {
         if (running[t]) {
             pthread_join(ids[t], NULL);
         }

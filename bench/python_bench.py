@@ -130,7 +130,7 @@ def main():
         "one": lambda: quorvanta.bivnor(h, k, r, out=out, threads=1),
         "c_all": lambda: host.host_bivnor_threads(*addresses, count, cores),
         "c_one": lambda: host.host_bivnor_threads(*addresses, count, 1),
-    }, count, max(3, options.rounds // 2))
+    }, count, options.rounds)
     speedup = times["one"] / times["all"]
     c_speedup = times["c_one"] / times["c_all"]
     print("%-48s %6.2f times one thread on %d cores (%.2f of the core count)"

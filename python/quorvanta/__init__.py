@@ -17,6 +17,7 @@ work on dask arrays block by block.
 """
 import operator
 import os
+import threading
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
@@ -32,7 +33,12 @@ _INT32_MAX = 2**31 - 1
 # Below this many elements per thread, starting a thread costs more than it
 # saves (a call takes about 0.2 microseconds).
 _MIN_ELEMENTS_PER_THREAD = 1 << 14
-_SLICES_PER_THREAD = 8
+# Slices for the threads to take in turn: many, so that threads slowed by
+# other work end at about the same time as the others (32 per thread gave
+# about a tenth more throughput than 8 on 15 busy cores), but none below a
+# few thousand elements, where taking one would cost a noticeable share.
+_SLICES_PER_THREAD = 32
+_MIN_ELEMENTS_PER_SLICE = 1 << 12
 
 
 def _thread_count(threads):
@@ -99,21 +105,89 @@ def _evaluate(ufunc, arrays, out, threads):
     axis = int(np.argmax(shape))
     # Many more slices than threads, taken in turn by whichever thread is
     # free: a thread slowed by other work on the machine takes fewer.
-    pieces = min(shape[axis], count * _SLICES_PER_THREAD)
+    pieces = min(shape[axis], count * _SLICES_PER_THREAD, max(count, size // _MIN_ELEMENTS_PER_SLICE))
     count = min(count, pieces)
     # Read-only views with zero strides where an argument is broadcast:
-    # nothing input-sized is copied.
-    views = [np.broadcast_to(a, shape) for a in arrays]
+    # nothing input-sized is copied.  An argument that overlaps out other
+    # than element for element is copied first: the threads' blocks would
+    # otherwise read what another thread has already written.
+    views = [_apart_from(np.broadcast_to(a, shape), out) for a in arrays]
+    kind = _threaded_kind(ufunc, views) if len(shape) == 1 else None
+    if kind is not None and out.dtype == np.float64 and out.flags.writeable:
+        _ufuncs.run_threaded(kind, tuple(views), out, count)
+        return out
     edges = np.linspace(0, shape[axis], pieces + 1).astype(np.int64)
     slices = [(slice(None),) * axis + (slice(int(a), int(b)),) for a, b in zip(edges[:-1], edges[1:])]
 
-    def run(index):
-        ufunc(*(v[index] for v in views), out=out[index])
+    taking = threading.Lock()
+    remaining = iter(slices)
 
-    with ThreadPoolExecutor(max_workers=count) as pool:
-        for _ in pool.map(run, slices):
-            pass
+    def work():
+        while True:
+            with taking:
+                index = next(remaining, None)
+            if index is None:
+                return
+            ufunc(*(v[index] for v in views), out=out[index])
+
+    _run_on_pool(work, count)
     return out
+
+
+def _apart_from(view, out):
+    if not np.may_share_memory(view, out):
+        return view
+    same = (view.__array_interface__["data"][0] == out.__array_interface__["data"][0]
+            and view.strides == out.strides and view.dtype.itemsize == out.dtype.itemsize)
+    return view if same else view.copy()
+
+
+def _threaded_kind(ufunc, views):
+    """The extension's threaded loop for these one-dimensional operands, if
+    their types are the loop's own (anything else goes through numpy's
+    casting, slice by slice)."""
+    if not hasattr(_ufuncs, "run_threaded") or views[0].dtype != np.float64:
+        return None
+    if ufunc is _ufuncs.alnorm:
+        return {np.dtype(np.int32): 2, np.dtype(np.int64): 3}.get(views[1].dtype)
+    if all(v.dtype == np.float64 for v in views):
+        return 0 if ufunc is _ufuncs.bivnor else 1
+    return None
+
+
+# The threads are started once and kept: starting fifteen threads for every
+# call cost about a tenth of an all-cores call on 2^22 elements.  The pool
+# grows to the largest count asked; a forked child starts without it, as
+# the parent's threads do not exist there.
+_pool_lock = threading.Lock()
+_pool_executor = None
+_pool_size = 0
+
+
+def _run_on_pool(work, count):
+    """Runs count copies of work on the kept threads, so that at most count
+    run at once however many threads the pool has, and waits for them."""
+    global _pool_executor, _pool_size
+    with _pool_lock:
+        if _pool_size < count:
+            if _pool_executor is not None:
+                _pool_executor.shutdown(wait=False)  # what it was given still runs
+            _pool_executor = ThreadPoolExecutor(max_workers=count, thread_name_prefix="quorvanta")
+            _pool_size = count
+        running = [_pool_executor.submit(work) for _ in range(count)]
+    for done in running:
+        done.result()
+
+
+def _forget_pool():
+    global _pool_executor, _pool_size, _pool_lock
+    _pool_lock = threading.Lock()
+    _pool_executor = None
+    _pool_size = 0
+
+
+if hasattr(os, "register_at_fork"):
+    os.register_at_fork(after_in_child=_forget_pool)
 
 
 def _finish(result, values, out):

@@ -110,17 +110,70 @@ def test_negative_thread_count_raises():
 
 def test_bits_do_not_depend_on_the_thread_count(cases):
     h, k, r, upper, expected, expected_tails = cases
-    big_h = np.tile(h, 8)
+    big_h, big_k, big_r = np.tile(h, 8), np.tile(k, 8), np.tile(r, 8)
     reference = np.tile(expected, 8)
+    lower = quorvanta.bivnorm_cdf(big_h, big_k, big_r)
+    tails = np.tile(expected_tails, 8)
     for threads in (2, 3, 7, 0):
-        assert same_bits(quorvanta.bivnor(big_h, np.tile(k, 8), np.tile(r, 8), threads=threads), reference)
-        assert same_bits(quorvanta.alnorm(big_h, np.tile(upper, 8), threads=threads), np.tile(expected_tails, 8))
+        assert same_bits(quorvanta.bivnor(big_h, big_k, big_r, threads=threads), reference)
+        assert same_bits(quorvanta.bivnorm_cdf(big_h, big_k, big_r, threads=threads), lower)
+        # Selectors of either loop's type, and one numpy has to cast.
+        for selector in (np.tile(upper, 8), np.tile(upper, 8).astype(np.int64)):
+            assert same_bits(quorvanta.alnorm(big_h, selector, threads=threads), tails)
+        assert same_bits(quorvanta.alnorm(big_h, np.tile(upper, 8) == 1, threads=threads),
+                         quorvanta.alnorm(big_h, np.tile(upper, 8) == 1))
+        out = np.empty(big_h.size, dtype=np.float32)
+        quorvanta.bivnor(big_h, big_k, big_r, out=out, threads=threads)
+        assert same_bits(out, reference.astype(np.float32))
+    # Strided, reversed and broadcast operands and float32 arguments, on
+    # typical cases (new pairings of the cases above would include slopes
+    # next to 1 with huge limits, whose series run for seconds).
+    generator = np.random.default_rng(11)
+    h, k = generator.uniform(-4, 4, (2, 200_000))
+    r = generator.uniform(-0.99, 0.99, 200_000)
+    narrow = h.astype(np.float32)
+    for threads in (3, 0):
+        assert same_bits(quorvanta.bivnor(h[::-2], k[::2], 0.25, threads=threads),
+                         quorvanta.bivnor(h[::-2], k[::2], 0.25))
+        assert same_bits(quorvanta.bivnor(narrow, k, r, threads=threads), quorvanta.bivnor(narrow, k, r))
     # Split along whichever axis is longest, broadcast arguments included.
     column = h[:600].reshape(600, 1)
     row = k[:400].reshape(1, 400)
     single = quorvanta.bivnor(column, row, 0.5)
     assert same_bits(quorvanta.bivnor(column, row, 0.5, threads=5), single)
     assert same_bits(quorvanta.bivnor(row.T, column.T, 0.5, threads=5), quorvanta.bivnor(row.T, column.T, 0.5))
+
+
+@pytest.mark.parametrize("shift", [1, -1, 5000])
+def test_out_overlapping_an_argument_gets_the_values_of_the_arguments_before_the_call(shift):
+    generator = np.random.default_rng(12)
+    h, k = generator.uniform(-4, 4, (2, 120_000))
+    r = generator.uniform(-0.99, 0.99, 120_000)
+    n = h.size - abs(shift)
+    for threads in (1, 4):
+        memory = h.copy()
+        source = memory[max(shift, 0):][:n]
+        target = memory[max(-shift, 0):][:n]
+        expected = quorvanta.bivnor(source.copy(), k[:n], r[:n])
+        quorvanta.bivnor(source, k[:n], r[:n], out=target, threads=threads)
+        assert same_bits(target, expected)
+        # The same elements in and out is the usual in-place call.
+        same = h.copy()
+        quorvanta.bivnor(same, k, r, out=same, threads=threads)
+        assert same_bits(same, quorvanta.bivnor(h, k, r))
+
+
+def test_threads_work_in_a_forked_child_after_the_parent_used_them(cases):
+    # The package keeps its threads; a child made by fork has none of them
+    # and must start its own instead of waiting for threads that are gone.
+    h, k, r = (np.tile(a, 4).reshape(-1, 2) for a in cases[:3])
+    expected = quorvanta.bivnor(h, k, r)
+    assert same_bits(quorvanta.bivnor(h, k, r, threads=4), expected)
+    import multiprocessing
+
+    with multiprocessing.get_context("fork").Pool(1) as pool:
+        waiting = pool.apply_async(quorvanta.bivnor, (h, k, r), {"threads": 4})
+        assert same_bits(waiting.get(timeout=60), expected)
 
 
 def test_the_gil_is_released_during_a_call():
