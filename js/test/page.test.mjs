@@ -43,12 +43,16 @@ class Browser {
     { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
     this.log = "";
     this.process.stderr.on("data", (chunk) => { this.log = (this.log + chunk).slice(-4000); });
-    this.process.on("exit", (code, signal) => {
-      for (const { reject } of this.pending.values()) {
-        reject(new Error(`Chromium ended (${code ?? signal}): ${this.log}`));
-      }
+    this.ended = null;
+    const end = (why) => {
+      this.ended ??= new Error(`Chromium ended (${why}): ${this.log}`);
+      for (const { reject } of this.pending.values()) reject(this.ended);
       this.pending.clear();
-    });
+    };
+    this.process.on("exit", (code, signal) => end(code ?? signal));
+    this.process.on("error", (error) => end(error.message));
+    // A write to a browser that has gone is reported by the exit above.
+    this.process.stdio[3].on("error", () => {});
     this.nextId = 1;
     this.pending = new Map();
     this.listeners = [];
@@ -71,10 +75,20 @@ class Browser {
     });
   }
 
+  // Every request is answered, refused when the browser has gone, or given
+  // up after 30 s with what the browser last wrote: never a silent wait.
   send(method, params = {}, sessionId = undefined) {
+    if (this.ended) return Promise.reject(this.ended);
     const id = this.nextId++;
-    this.process.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + "\0");
-    return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        this.pending.delete(id);
+        reject(new Error(`no answer to ${method} in 30 s: ${this.log}`));
+      }, 30_000);
+      const settle = (how) => (value) => { clearTimeout(timer); how(value); };
+      this.pending.set(id, { resolve: settle(resolve), reject: settle(reject) });
+      this.process.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + "\0");
+    });
   }
 
   async newPage() {
@@ -127,8 +141,19 @@ before(async () => {
   if (skip) return;
   server = await serve(packageRoot);
   origin = `http://127.0.0.1:${server.address().port}`;
-  browser = new Browser();
-  page = await browser.newPage();
+  // A browser that fails to start is started once more; its first
+  // failure is shown.
+  for (let attempt = 1; ; attempt++) {
+    browser = new Browser();
+    try {
+      page = await browser.newPage();
+      return;
+    } catch (error) {
+      await browser.close();
+      if (attempt === 2) throw error;
+      console.log(`# Chromium did not start, trying again: ${error.message}`);
+    }
+  }
 });
 
 after(async () => {

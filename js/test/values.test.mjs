@@ -93,7 +93,27 @@ test("the array functions equal the scalar ones, for every length around the chu
   const copy = Float64Array.from(h);
   bivnorArray(copy, k, r, copy);
   assert.deepEqual(copy, out);
+  // An out that overlaps an input at another offset gets the values of the
+  // input from before the call, past the first chunk too.
+  for (const shift of [1, -1, 5000]) {
+    const n = h.length - Math.abs(shift);
+    const memory = Float64Array.from(h);
+    const input = memory.subarray(Math.max(shift, 0)).subarray(0, n);
+    const target = memory.subarray(Math.max(-shift, 0)).subarray(0, n);
+    const expected = bivnorArray(input.slice(), k.subarray(0, n), r.subarray(0, n));
+    bivnorArray(input, k.subarray(0, n), r.subarray(0, n), target);
+    assert.ok(sameArrays(target, expected), `shift ${shift}`);
+  }
+  const memory = Float64Array.from(h);
+  const selectors = new Int32Array(memory.buffer, 0, h.length);
+  const tails = alnormArray(h, selectors.slice());
+  alnormArray(h, selectors, memory);
+  assert.ok(sameArrays(memory, tails), "selectors under out");
 });
+
+function sameArrays(actual, expected) {
+  return actual.length === expected.length && actual.every((value, i) => bits(value) === bits(expected[i]));
+}
 
 test("bad input throws and names the argument", () => {
   const three = new Float64Array(3);
