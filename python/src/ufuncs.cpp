@@ -175,7 +175,7 @@ PyObject* run_threaded(PyObject*, PyObject* arguments)
     }
     const int input_count = kind < 2 ? 3 : 2;
     if (PyTuple_GET_SIZE(inputs) != input_count || PyArray_NDIM(out) != 1 || PyArray_TYPE(out) != NPY_DOUBLE
-        || !PyArray_ISWRITEABLE(out)) {
+        || !PyArray_ISWRITEABLE(out) || !PyArray_ISNOTSWAPPED(out)) {
         PyErr_SetString(PyExc_ValueError, "run_threaded: bad operands");
         return nullptr;
     }
@@ -188,7 +188,8 @@ PyObject* run_threaded(PyObject*, PyObject* arguments)
         const int wanted = i == 0 || kind < 2 ? NPY_DOUBLE : kind == 2 ? NPY_INT32 : NPY_INT64;
         if (!PyArray_Check(item) || PyArray_NDIM(reinterpret_cast<PyArrayObject*>(item)) != 1
             || PyArray_DIM(reinterpret_cast<PyArrayObject*>(item), 0) != job.n
-            || PyArray_TYPE(reinterpret_cast<PyArrayObject*>(item)) != wanted) {
+            || PyArray_TYPE(reinterpret_cast<PyArrayObject*>(item)) != wanted
+            || !PyArray_ISNOTSWAPPED(reinterpret_cast<PyArrayObject*>(item))) {
             PyErr_SetString(PyExc_ValueError, "run_threaded: bad operands");
             return nullptr;
         }

@@ -136,6 +136,11 @@ def test_bits_do_not_depend_on_the_thread_count(cases):
         assert same_bits(quorvanta.bivnor(h[::-2], k[::2], 0.25, threads=threads),
                          quorvanta.bivnor(h[::-2], k[::2], 0.25))
         assert same_bits(quorvanta.bivnor(narrow, k, r, threads=threads), quorvanta.bivnor(narrow, k, r))
+        # Byte-swapped arrays, in and out, go through numpy's casting.
+        swapped = h.astype(">f8")
+        out = np.empty(h.size, dtype=">f8")
+        quorvanta.bivnor(swapped, k, r, out=out, threads=threads)
+        assert same_bits(out.astype(np.float64), quorvanta.bivnor(h, k, r))
     # Split along whichever axis is longest, broadcast arguments included.
     column = h[:600].reshape(600, 1)
     row = k[:400].reshape(1, 400)
