@@ -36,12 +36,18 @@ function serve(root) {
 class Browser {
   constructor() {
     this.profile = mkdtempSync(join(tmpdir(), "quorvanta-chromium-"));
+    // Chromium refuses to start as root with its sandbox; only then is it
+    // turned off.
+    const sandbox = process.getuid?.() === 0 ? ["--no-sandbox"] : [];
     this.process = spawn(chromium, ["--headless=new", "--remote-debugging-pipe", "--no-first-run",
-      "--no-default-browser-check", "--disable-gpu", "--no-sandbox", "--disable-extensions",
+      "--no-default-browser-check", "--disable-gpu", ...sandbox, "--disable-extensions",
       "--disable-background-networking", "--disable-sync", "--metrics-recording-only",
       `--user-data-dir=${this.profile}`, "--window-size=900,800", "about:blank"],
     { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
     this.log = "";
+    this.nextId = 1;
+    this.pending = new Map();
+    this.listeners = [];
     this.process.stderr.on("data", (chunk) => { this.log = (this.log + chunk).slice(-4000); });
     this.ended = null;
     const end = (why) => {
@@ -53,9 +59,6 @@ class Browser {
     this.process.on("error", (error) => end(error.message));
     // A write to a browser that has gone is reported by the exit above.
     this.process.stdio[3].on("error", () => {});
-    this.nextId = 1;
-    this.pending = new Map();
-    this.listeners = [];
     let buffer = "";
     this.process.stdio[4].on("data", (chunk) => {
       buffer += chunk.toString("utf8");

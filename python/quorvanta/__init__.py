@@ -102,20 +102,20 @@ def _evaluate(ufunc, arrays, out, threads):
         return ufunc(*arrays, out=out)
     if out is None:
         out = np.empty(shape, dtype=np.float64)
-    axis = int(np.argmax(shape))
-    # Many more slices than threads, taken in turn by whichever thread is
-    # free: a thread slowed by other work on the machine takes fewer.
-    pieces = min(shape[axis], count * _SLICES_PER_THREAD, max(count, size // _MIN_ELEMENTS_PER_SLICE))
-    count = min(count, pieces)
     # Read-only views with zero strides where an argument is broadcast:
     # nothing input-sized is copied.  An argument that overlaps out other
     # than element for element is copied first: the threads' blocks would
     # otherwise read what another thread has already written.
     views = [_apart_from(np.broadcast_to(a, shape), out) for a in arrays]
-    kind = _threaded_kind(ufunc, views) if len(shape) == 1 else None
-    if kind is not None and out.dtype == np.float64 and out.flags.writeable:
+    kind = _threaded_kind(ufunc, views, out)
+    if kind is not None:
         _ufuncs.run_threaded(kind, tuple(views), out, count)
         return out
+    axis = int(np.argmax(shape))
+    # Many more slices than threads, taken in turn by whichever thread is
+    # free: a thread slowed by other work on the machine takes fewer.
+    pieces = min(shape[axis], count * _SLICES_PER_THREAD, max(count, size // _MIN_ELEMENTS_PER_SLICE))
+    count = min(count, pieces)
     edges = np.linspace(0, shape[axis], pieces + 1).astype(np.int64)
     slices = [(slice(None),) * axis + (slice(int(a), int(b)),) for a, b in zip(edges[:-1], edges[1:])]
 
@@ -142,11 +142,12 @@ def _apart_from(view, out):
     return view if same else view.copy()
 
 
-def _threaded_kind(ufunc, views):
-    """The extension's threaded loop for these one-dimensional operands, if
-    their types are the loop's own (anything else goes through numpy's
-    casting, slice by slice)."""
-    if not hasattr(_ufuncs, "run_threaded") or views[0].dtype != np.float64:
+def _threaded_kind(ufunc, views, out):
+    """The extension's threaded loop for these operands, if they are
+    one-dimensional and of the loop's own types (anything else goes through
+    numpy's casting, slice by slice)."""
+    if (out.ndim != 1 or out.dtype != np.float64
+            or not out.flags.writeable or views[0].dtype != np.float64):
         return None
     if ufunc is _ufuncs.alnorm:
         return {np.dtype(np.int32): 2, np.dtype(np.int64): 3}.get(views[1].dtype)

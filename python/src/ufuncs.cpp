@@ -14,17 +14,12 @@
 #include <numpy/arrayobject.h>
 #include <numpy/ufuncobject.h>
 
-#include <atomic>
 #include <cfenv>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <pthread.h>
-#define QUORVANTA_PYTHON_THREADS 1
-#endif
-
 #include "quorvanta.h"
+#include "run_in_blocks.h"
 
 namespace {
 
@@ -120,39 +115,6 @@ char three_doubles[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
 // booleans the 32-bit one, 64-bit integers the other.
 char double_and_selector[] = {NPY_DOUBLE, NPY_INT32, NPY_DOUBLE, NPY_DOUBLE, NPY_INT64, NPY_DOUBLE};
 
-#if QUORVANTA_PYTHON_THREADS
-// One of the loops above over n elements, run by `threads` threads (this
-// one among them) that each take the next block of 4,096 elements until
-// none is left: a thread slowed by other work on the machine takes fewer.
-// Each element is computed by the same call as in a single loop, so the
-// bits do not depend on the split.
-struct BlockJob {
-    PyUFuncGenericFunction loop;
-    char* args[4];
-    npy_intp steps[4];
-    int operands;
-    npy_intp n;
-    std::atomic<npy_intp> next{0};
-};
-
-void* run_blocks(void* argument)
-{
-    BlockJob& job = *static_cast<BlockJob*>(argument);
-    constexpr npy_intp block = 4096;
-    for (;;) {
-        const npy_intp begin = job.next.fetch_add(block, std::memory_order_relaxed);
-        if (begin >= job.n) {
-            return nullptr;
-        }
-        npy_intp length = job.n - begin < block ? job.n - begin : block;
-        char* args[4];
-        for (int i = 0; i < job.operands; ++i) {
-            args[i] = job.args[i] + begin * job.steps[i];
-        }
-        job.loop(args, &length, job.steps, nullptr);
-    }
-}
-
 // run_threaded(kind, inputs, out, threads): kind 0 bivnor, 1 bivnorm_cdf
 // (three float64 inputs), 2 and 3 alnorm with an int32 or int64 selector;
 // every array one-dimensional of out's length, out float64 and writeable.
@@ -174,44 +136,44 @@ PyObject* run_threaded(PyObject*, PyObject* arguments)
         return nullptr;
     }
     const int input_count = kind < 2 ? 3 : 2;
-    if (PyTuple_GET_SIZE(inputs) != input_count || PyArray_NDIM(out) != 1 || PyArray_TYPE(out) != NPY_DOUBLE
-        || !PyArray_ISWRITEABLE(out) || !PyArray_ISNOTSWAPPED(out)) {
+    const npy_intp n = PyArray_NDIM(out) == 1 ? PyArray_DIM(out, 0) : -1;
+    // One-dimensional, of out's length, of the loop's type in native order.
+    auto plain = [n](PyArrayObject* array, int type) {
+        return PyArray_NDIM(array) == 1 && PyArray_DIM(array, 0) == n && PyArray_TYPE(array) == type
+               && PyArray_ISNOTSWAPPED(array);
+    };
+    bool usable = PyTuple_GET_SIZE(inputs) == input_count && plain(out, NPY_DOUBLE) && PyArray_ISWRITEABLE(out);
+    char* args[4];
+    npy_intp steps[4];
+    for (int i = 0; usable && i < input_count; ++i) {
+        PyObject* item = PyTuple_GET_ITEM(inputs, i);
+        const int type = i == 0 || kind < 2 ? NPY_DOUBLE : kind == 2 ? NPY_INT32 : NPY_INT64;
+        usable = PyArray_Check(item) && plain(reinterpret_cast<PyArrayObject*>(item), type);
+        if (usable) {
+            args[i] = PyArray_BYTES(reinterpret_cast<PyArrayObject*>(item));
+            steps[i] = PyArray_STRIDE(reinterpret_cast<PyArrayObject*>(item), 0);
+        }
+    }
+    if (!usable) {
         PyErr_SetString(PyExc_ValueError, "run_threaded: bad operands");
         return nullptr;
     }
-    BlockJob job;
-    job.loop = loops[kind];
-    job.operands = input_count + 1;
-    job.n = PyArray_DIM(out, 0);
-    for (int i = 0; i < input_count; ++i) {
-        PyObject* item = PyTuple_GET_ITEM(inputs, i);
-        const int wanted = i == 0 || kind < 2 ? NPY_DOUBLE : kind == 2 ? NPY_INT32 : NPY_INT64;
-        if (!PyArray_Check(item) || PyArray_NDIM(reinterpret_cast<PyArrayObject*>(item)) != 1
-            || PyArray_DIM(reinterpret_cast<PyArrayObject*>(item), 0) != job.n
-            || PyArray_TYPE(reinterpret_cast<PyArrayObject*>(item)) != wanted
-            || !PyArray_ISNOTSWAPPED(reinterpret_cast<PyArrayObject*>(item))) {
-            PyErr_SetString(PyExc_ValueError, "run_threaded: bad operands");
-            return nullptr;
-        }
-        job.args[i] = PyArray_BYTES(reinterpret_cast<PyArrayObject*>(item));
-        job.steps[i] = PyArray_STRIDE(reinterpret_cast<PyArrayObject*>(item), 0);
-    }
-    job.args[input_count] = PyArray_BYTES(out);
-    job.steps[input_count] = PyArray_STRIDE(out, 0);
+    args[input_count] = PyArray_BYTES(out);
+    steps[input_count] = PyArray_STRIDE(out, 0);
 
-    constexpr int most = 1024;
-    pthread_t ids[most];
-    const int others = (threads < most ? threads : most) - 1;
-    int started = 0;
+    // Each block is the ufunc's own loop over that stretch of the arrays.
+    const PyUFuncGenericFunction loop = loops[kind];
+    const int operands = input_count + 1;
+    auto job = [&](std::ptrdiff_t begin, std::ptrdiff_t end) noexcept {
+        char* block_args[4];
+        for (int i = 0; i < operands; ++i) {
+            block_args[i] = args[i] + begin * steps[i];
+        }
+        npy_intp length = end - begin;
+        loop(block_args, &length, steps, nullptr);
+    };
     Py_BEGIN_ALLOW_THREADS
-    // A thread that cannot be started leaves its share to the others.
-    while (started < others && pthread_create(&ids[started], nullptr, run_blocks, &job) == 0) {
-        ++started;
-    }
-    run_blocks(&job);
-    for (int i = 0; i < started; ++i) {
-        pthread_join(ids[i], nullptr);
-    }
+    quorvanta::bindings::run_in_blocks(job, n, threads);
     Py_END_ALLOW_THREADS
     Py_RETURN_NONE;
 }
@@ -220,9 +182,6 @@ PyMethodDef module_methods[] = {
     {"run_threaded", run_threaded, METH_VARARGS,
      "run_threaded(kind, inputs, out, threads): a loop over one-dimensional arrays on threads."},
     {nullptr, nullptr, 0, nullptr}};
-#else
-PyMethodDef module_methods[] = {{nullptr, nullptr, 0, nullptr}};
-#endif
 
 PyModuleDef module_definition = {
     PyModuleDef_HEAD_INIT, "_ufuncs",

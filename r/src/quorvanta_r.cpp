@@ -11,13 +11,12 @@
 #include <R_ext/Visibility.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <thread>
-#include <vector>
 
 #include "quorvanta.h"
+#include "run_in_blocks.h"
 
 namespace {
 
@@ -115,7 +114,6 @@ struct TailJob {
 
 // Below this many elements per thread, a thread costs more than it saves.
 constexpr R_xlen_t min_per_thread = 16384;
-constexpr R_xlen_t block = 4096;
 
 template <typename Job>
 void run(const Job& job, R_xlen_t n, int threads)
@@ -129,31 +127,7 @@ void run(const Job& job, R_xlen_t n, int threads)
         job(0, n);
         return;
     }
-    // Blocks taken in turn by whichever thread is free.
-    std::atomic<R_xlen_t> next{0};
-    auto work = [&job, &next, n]() noexcept {
-        for (;;) {
-            const R_xlen_t begin = next.fetch_add(block);
-            if (begin >= n) {
-                return;
-            }
-            job(begin, std::min(begin + block, n));
-        }
-    };
-    std::vector<std::thread> pool;
-    try {
-        pool.reserve(static_cast<std::size_t>(count - 1));
-        for (int t = 1; t < count; ++t) {
-            pool.emplace_back(work);
-        }
-    } catch (...) {
-        // Fewer threads than asked (none could be started, or no memory for
-        // them): those running and this one share the work.
-    }
-    work();
-    for (std::thread& thread : pool) {
-        thread.join();
-    }
+    quorvanta::bindings::run_in_blocks(job, n, count);
 }
 
 R_xlen_t common_length(std::initializer_list<SEXP> arguments)

@@ -1,0 +1,1 @@
+../../src/bindings/run_in_blocks.h
