@@ -2,7 +2,8 @@
 directly.
 
 200,000 typical lines (bivnor with h, k uniform in [-4, 4], r in
-[-0.99, 0.99]) go to `quorvanta` on standard input, output to a file; the
+[-0.99, 0.99]) go to `quorvanta` on standard input, output to a file, and
+the same cases as a CSV file with a header to `quorvanta csv bivnor`; the
 reference is the module's own call over the same doubles in a C loop
 (bench/quorvanta_native_loop, timed inside after a warm-up pass).  Rounds
 alternate; the ratio is the median over the rounds of that round's time per
@@ -44,12 +45,14 @@ def main():
         lines.write_text("".join("bivnor %r %r %r\n" % case for case in zip(h, k, r)))
         cases = folder / "cases.bin"
         cases.write_bytes(struct.pack("%dd" % (3 * n), *h, *k, *r))
+        table = folder / "cases.csv"
+        table.write_text("h,k,r\n" + "".join("%r,%r,%r\n" % case for case in zip(h, k, r)))
         output = folder / "out.txt"
 
-        def evaluator_round():
-            with open(lines, "rb") as source, open(output, "wb") as sink:
+        def evaluator_round(arguments=(), source_file=lines):
+            with open(source_file, "rb") as source, open(output, "wb") as sink:
                 start = time.perf_counter()
-                subprocess.run([str(evaluator)], stdin=source, stdout=sink, check=True)
+                subprocess.run([str(evaluator), *arguments], stdin=source, stdout=sink, check=True)
                 return (time.perf_counter() - start) / n * 1e9
 
         def native_round():
@@ -63,16 +66,21 @@ def main():
         ours = sum(float(line.split()[0]) for line in printed)
         # The same results, summed in the same order.
         assert len(printed) == n and ours == native_sum, (len(printed), ours, native_sum)
+        evaluator_round(("csv", "bivnor"), table)
+        rows = output.read_text().split("\n")[1:-1]
+        assert len(rows) == n and sum(float(row.split(",")[3]) for row in rows) == native_sum
         rounds = []
         for _ in range(options.rounds):
             batch = evaluator_round()
             direct, _ = native_round()
-            rounds.append((batch, direct))
-    batch = statistics.median(b for b, _ in rounds)
-    direct = statistics.median(d for _, d in rounds)
-    ratio = statistics.median(b / d for b, d in rounds)
-    print("quorvanta batch mode, %d lines, %d rounds" % (n, options.rounds))
-    print("batch line vs the module's call   %.3f  (%.1f ns / %.1f ns)" % (ratio, batch, direct))
+            csv = evaluator_round(("csv", "bivnor"), table)
+            rounds.append((batch, direct, csv))
+    print("quorvanta batch and csv modes, %d lines, %d rounds" % (n, options.rounds))
+    direct = statistics.median(d for _, d, _ in rounds)
+    for name, column in (("batch line", 0), ("csv row   ", 2)):
+        ours = statistics.median(case[column] for case in rounds)
+        ratio = statistics.median(case[column] / case[1] for case in rounds)
+        print("%s vs the module's call   %.3f  (%.1f ns / %.1f ns)" % (name, ratio, ours, direct))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 // The accuracy the library states, against exact values computed once with
-// mpmath (tools/make_accuracy_reference.py): the upper normal tail on
+// mpmath (utils/make_accuracy_reference.py): the upper normal tail on
 // [0, 12.5], and the orthant probability over limits in [-6, 6] and
 // correlations from -0.9999 to 0.9999.  The worst case of each region is
 // printed.

@@ -155,12 +155,92 @@ expect_output "$(sed -n 4p "$fixtures/spreadsheet_export.expected.csv" | cut -d,
 # length and a NUL row keep their places.
 printf '1,1\n2,0,7\n3,\000\n-1,0\n' | "$tool" csv alnorm - >"$work/out" 2>"$work/err"; status=$?
 [ $status -eq 2 ] || fail "csv alnorm exited $status"
-printf '%s\n' "x,upper,p,bits" "1,1,0.15865525392828372,0x3FC44ED0BB7AF370" "2,0,7,," ",,," \
+printf '%s\n' "x,upper,p,bits" "1,1,0.15865525392828372,0x3FC44ED0BB7AF370" "2,0,," ",,," \
     "-1,0,$("$tool" alnorm -1 0 | tr ' ' ,)" >"$work/expected"
 cmp -s "$work/out" "$work/expected" || fail "csv alnorm output: $(cat "$work/out")"
 printf '1,1,0.5\n' | "$tool" csv bivnor >"$work/out" 2>&1 || fail "csv without a header failed"
 [ "$(head -1 "$work/out")" = "h,k,r,p,bits" ] || fail "csv header: $(cat "$work/out")"
 expect_error "unknown function 'pnorm'" csv pnorm "$fixtures/spreadsheet_export.csv"
+
+# Real exports of one LibreOffice Calc sheet (utils/make_calc_exports.sh):
+# commas, semicolons with decimal commas, tabs, UTF-16 with its mark.  The
+# sheet has a header cell over two lines, a used cell right of the data
+# (every row padded with empty fields), an empty row, 15-digit inputs and a
+# cell of text in its last row.  Each gives one row per record with the
+# argument columns, p and bits, and the same bits.
+for fixture in comma.csv semicolon_decimal_comma.csv tab.txt utf16.txt; do
+    expected=$fixtures/calc/${fixture%.*}.expected.${fixture##*.}
+    "$tool" csv bivnor "$fixtures/calc/$fixture" >"$work/out" 2>"$work/err"; status=$?
+    [ $status -eq 2 ] || fail "csv $fixture exited $status, expected 2"
+    cmp -s "$work/out" "$expected" || fail "csv $fixture: $(cat "$work/out")"
+    [ "$(cat "$work/err")" = "quorvanta: line 9: not a number: 'n/a'" ] || fail "csv $fixture said: $(cat "$work/err")"
+done
+# The results are the direct calls' (decimal commas read as points).
+tail -n +3 "$fixtures/calc/semicolon_decimal_comma.expected.csv" | tr ',;' '. ' | while read -r h k r p bits; do
+    [ -n "$bits" ] || continue
+    [ "$("$tool" bivnor "$h" "$k" "$r")" = "$p $bits" ] || echo "row $h $k $r: $p $bits" >>"$work/wrong"
+done
+[ ! -s "$work/wrong" ] || fail "csv results differ from direct calls: $(cat "$work/wrong")"
+[ "$(sed -n 3p "$fixtures/calc/tab.expected.txt" | cut -f4,5)" = "$(printf '0.06251409468739538\t0x3FB000EC7838AE5C')" ] \
+    || fail "tab results: $(sed -n 3p "$fixtures/calc/tab.expected.txt")"
+
+# Records: a quoted line break is data, too many fields is an error for
+# that row only, empty fields right of the data and empty rows are no
+# error, a short row keeps its columns, lone CRs end lines, the separator
+# and decimal mark can be set.
+printf '"h\nupper",k,r\n1,1,0.5,7\n1,1,0.5,,\n,,\n1,1\n' | "$tool" csv bivnor >"$work/out" 2>"$work/err"; status=$?
+printf '%s\n' '"h' 'upper",k,r,p,bits' '1,1,0.5,,' '1,1,0.5,0.06251409468739538,0x3FB000EC7838AE5C' ',,,,' '1,1,,,' >"$work/expected"
+cmp -s "$work/out" "$work/expected" || fail "csv records: $(cat "$work/out")"
+[ $status -eq 2 ] && [ "$(wc -l <"$work/err")" -eq 2 ] || fail "csv records exited $status: $(cat "$work/err")"
+grep -qx "quorvanta: line 3: the record has 4 fields, but 'bivnor' takes 3" "$work/err" || fail "extra field: $(cat "$work/err")"
+printf 'x,upper\r1,1\r\r-1,1\r' | "$tool" csv alnorm >"$work/out" 2>&1 || fail "csv with CR line ends: $(cat "$work/out")"
+[ "$(wc -l <"$work/out")" -eq 3 ] || fail "csv with CR line ends: $(cat "$work/out")"
+printf '1;0.5;0,25\n' | "$tool" csv --decimal=. bivnor >"$work/out" || fail "csv --decimal"
+[ "$(tail -1 "$work/out")" = "1;0.5;0,25;$("$tool" bivnor 1 0.5 0.25 | tr ' ' ';')" ] || fail "csv --decimal=.: $(cat "$work/out")"
+printf '1,2\n' | "$tool" csv --separator=';' alnorm >"$work/out" 2>&1; status=$?
+[ $status -eq 2 ] && grep -q "takes 2 arguments, got 1" "$work/out" || fail "csv --separator: $(cat "$work/out")"
+printf '"1,1,0.5\n2,2,0.5\n' | "$tool" csv bivnor >"$work/out" 2>"$work/err"
+grep -qx "quorvanta: line 1: a quote opened in this record is never closed" "$work/err" || fail "open quote: $(cat "$work/err")"
+printf 'x,upper\n1,1\n' | iconv -t UTF-16LE | "$tool" csv alnorm >"$work/out" 2>"$work/err"; status=$?
+[ $status -eq 2 ] && grep -q "UTF-16 text without a byte-order mark" "$work/err" && [ "$(wc -l <"$work/err")" -eq 1 ] \
+    || fail "UTF-16 without a mark: $status $(cat "$work/err")"
+
+# A byte-order mark and CR line ends in batch mode and in check.
+printf '\357\273\277bivnor 1 1 0.5\ralnorm 1 1\r\n' | "$tool" >"$work/out" 2>&1 || fail "batch with a BOM: $(cat "$work/out")"
+[ "$(wc -l <"$work/out")" -eq 2 ] || fail "batch with a BOM and CRs: $(cat "$work/out")"
+printf '\357\273\277alnorm 1 1 0x3FC44ED0BB7AF370\n' | "$tool" check - >"$work/out" 2>&1 || fail "check with a BOM: $(cat "$work/out")"
+printf 'alnorm 1 1\n' | iconv -t UTF-16 | "$tool" >"$work/out" 2>&1 || fail "batch in UTF-16: $(cat "$work/out")"
+[ "$(cat "$work/out")" = "0.15865525392828372 0x3FC44ED0BB7AF370" ] || fail "batch in UTF-16: $(cat "$work/out")"
+
+# One sign for the selector; the printed bit pattern is not a hex float.
+expect_error "not a 32-bit signed integer: '+-0'" alnorm 1 +-0
+expect_error "not a 32-bit signed integer: '+-2147483648'" alnorm 1 +-2147483648
+printf '1,-+1\n' | "$tool" csv alnorm >/dev/null 2>&1 && fail "csv took the selector -+1"
+expect_error "write bits:3FB000EC7838AE5C for those bits" bivnor 0x3FB000EC7838AE5C 1 0.5
+expect_output "$("$tool" bivnor 16 1 0.5)" bivnor 0x10 1 0.5
+
+# check: NaN results match across the platforms' NaN signs and payloads,
+# unless --exact-nan.
+nan_call="bivnor 1 1 nan"
+printf '%s 0x7FF8000000000000\n%s -nan 0xFFF8000000000000\n%s bits:7FF0000000000001\n' "$nan_call" "$nan_call" "$nan_call" >"$work/nan"
+"$tool" check "$work/nan" >"$work/out" 2>&1 || fail "check across NaN signs: $(cat "$work/out")"
+grep -qx "checked 3 cases: 0 differ" "$work/out" || fail "check across NaN signs: $(cat "$work/out")"
+"$tool" check --exact-nan "$work/nan" >"$work/out" 2>&1; status=$?
+[ $status -eq 1 ] && grep -qx "checked 3 cases: 2 differ" "$work/out" || fail "--exact-nan: $status $(cat "$work/out")"
+printf 'bivnor 1 1 0.5 0x7FF8000000000000\n' | "$tool" check - >/dev/null 2>&1 && fail "check matched a number with NaN"
+
+# A reader that goes away ends the program at once, quietly, as SIGPIPE
+# would; a full device ends it with a message, also before the input ends.
+started=$(date +%s)
+yes 'bivnor 1 1 0.5' | timeout 10 "$tool" | head -1 >"$work/out"
+[ "$(cat "$work/out")" = "0.06251409468739538 0x3FB000EC7838AE5C" ] || fail "yes | quorvanta | head -1: $(cat "$work/out")"
+[ $(($(date +%s) - started)) -le 5 ] || fail "yes | quorvanta | head -1 took $(($(date +%s) - started)) s"
+yes 'bivnor 1 1 0.5' | timeout 10 "$tool" >/dev/full 2>"$work/err"; status=$?
+[ $status -eq 2 ] || fail "endless input to /dev/full exited $status, expected 2"
+[ "$(cat "$work/err")" = "quorvanta: cannot write the output: No space left on device" ] || fail "/dev/full said: $(cat "$work/err")"
+started=$(date +%s)
+yes '1,1,0.5' | timeout 10 "$tool" csv bivnor | head -2 >/dev/null
+[ $(($(date +%s) - started)) -le 5 ] || fail "csv kept computing for a reader that had gone"
 
 # Output: a program talking through pipes gets each answer before it sends
 # the next line; a failed write is an error.
@@ -172,10 +252,8 @@ answer=$(timeout 10 head -n 1 <&4)
 [ "$answer" = "0.06251409468739538 0x3FB000EC7838AE5C" ] || fail "no answer before the next line: '$answer'"
 exec 3>&- 4<&-
 wait
-if [ -w /dev/full ]; then
-    "$tool" bivnor 1 1 0.5 >/dev/full 2>"$work/err" && fail "a failed write exited 0"
-    grep -q "cannot write the output" "$work/err" || fail "a failed write said: $(cat "$work/err")"
-fi
+"$tool" bivnor 1 1 0.5 >/dev/full 2>"$work/err" && fail "a failed write exited 0"
+grep -q "cannot write the output" "$work/err" || fail "a failed write said: $(cat "$work/err")"
 
 "$tool" --help | grep -q "usage: quorvanta" || fail "--help"
 "$tool" --help | grep -q "csv FUNCTION \[FILE\]" || fail "--help lacks csv"

@@ -135,7 +135,7 @@ TEST(PortableMath, EveryDoubleNextToTheEdges)
 }
 
 // Arguments whose exact results lie closest to a midpoint between two
-// doubles, found by tools/find_hard_cases.  The fast paths cannot decide
+// doubles, found by utils/find_hard_cases.  The fast paths cannot decide
 // these and hand them to the accurate paths.
 TEST(PortableMath, HardestArgumentsFound)
 {

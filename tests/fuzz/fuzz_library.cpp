@@ -12,7 +12,7 @@
 //     aliasing an input;
 //   - the library's own exp and atan equal MPFR's correctly rounded ones.
 // Inputs that run a T series for 1.6e8 iterations are legitimate; run with
-// a generous -timeout (tools/fuzz does).
+// a generous -timeout (utils/fuzz does).
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>

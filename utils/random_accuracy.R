@@ -2,7 +2,7 @@
 # 1e-8) from the orthant probability, against Genz's method in mvtnorm
 # (an independent method, accurate to about 1e-15 in two dimensions).
 #
-#   Rscript tools/random_accuracy.R [CASES]   with the R package installed
+#   Rscript utils/random_accuracy.R [CASES]   with the R package installed
 #   (R CMD build r && R CMD INSTALL quorvanta_*.tar.gz) and r-cran-mvtnorm
 suppressPackageStartupMessages({
   library(quorvanta)

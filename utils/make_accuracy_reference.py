@@ -9,7 +9,7 @@ The orthant probability is the one-dimensional integral
     P(X > h, Y > k) = integral from h to inf of phi(x) Q((k - r x)/sqrt(1 - r^2)) dx,
 split where the inner tail turns (x = k/r), with mpmath (python3-mpmath).
 
-usage: tools/make_accuracy_reference.py > tests/cases/accuracy_reference.txt
+usage: utils/make_accuracy_reference.py > tests/cases/accuracy_reference.txt
 """
 import multiprocessing
 import sys
@@ -44,7 +44,7 @@ def orthant(args):
 def main():
     mp.mp.dps = 30
     out = sys.stdout
-    out.write("# Exact values rounded to double, made by tools/make_accuracy_reference.py.\n")
+    out.write("# Exact values rounded to double, made by utils/make_accuracy_reference.py.\n")
     out.write("# tail X Q(X)\n# orthant H K R P(X > H, Y > K)\n")
     for i in range(0, 1001):
         x = i * 0.0125

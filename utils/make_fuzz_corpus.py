@@ -3,7 +3,7 @@
 table tests/cases/reference_values.inc: one 44-byte input per row (x and
 upper, then h, k and r, then a math argument), little-endian.
 
-usage: tools/make_fuzz_corpus.py
+usage: utils/make_fuzz_corpus.py
 """
 import math
 import os

@@ -3,7 +3,7 @@
 values of tests/cases/accuracy_reference.txt over the (h, k) plane, for a
 few correlations.  Needs python3-matplotlib and a built module.
 
-usage: tools/plot_accuracy.py [MODULE]     (default build/default/libquorvanta.so.1)
+usage: utils/plot_accuracy.py [MODULE]     (default build/default/libquorvanta.so.1)
 """
 import ctypes
 import math

@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     const std::size_t keep = argc > 2 ? static_cast<std::size_t>(std::atol(argv[2])) : 200;
     std::printf("/* Arguments whose exp or atan lies closest to a midpoint between two\n"
                 "   doubles, with that distance in units in the last place.  Found by\n"
-                "   tools/find_hard_cases among %ld random arguments per function. */\n",
+                "   utils/find_hard_cases among %ld random arguments per function. */\n",
                 samples);
     std::printf("#ifndef QV_HARD_EXP\n#define QV_HARD_EXP(x)\n#define QV_HARD_EXP_UNDEFINED_HERE\n#endif\n");
     std::printf("#ifndef QV_HARD_ATAN\n#define QV_HARD_ATAN(x)\n#define QV_HARD_ATAN_UNDEFINED_HERE\n#endif\n");

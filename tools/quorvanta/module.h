@@ -1,0 +1,46 @@
+// The module as the evaluator loads it, and one call of an export.
+#ifndef QUORVANTA_TOOL_MODULE_H
+#define QUORVANTA_TOOL_MODULE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvanta::tool {
+
+using alnorm_fn = double (*)(double, std::int32_t);
+using bivnor_fn = double (*)(double, double, double);
+using fastbivnor_fn = double (*)(const double*, const double*, const double*, double*);
+
+struct Module {
+    void* handle = nullptr;
+    alnorm_fn alnorm = nullptr;
+    bivnor_fn bivnor = nullptr;
+    fastbivnor_fn fastbivnor = nullptr;
+};
+
+// The module beside this program, or ../lib/libquorvanta.so.1 of an
+// installed tree.
+std::string default_module_path();
+
+// Loads the module by path and binds all three exports by name; on failure
+// says why in problem.
+bool load_module(const std::string& path, Module& module, std::string& problem);
+void unload_module(Module& module);
+
+// The number of arguments a function takes, 0 for an unknown name.
+std::size_t arity_of(std::string_view function);
+
+// The message for an unknown function name.
+std::string unknown_function(std::string_view function);
+
+// Evaluates function(arguments) into value; on bad input says why in
+// problem and returns false.  decimal_comma lets a comma stand for the
+// decimal point (csv files with another separator).
+bool evaluate(const Module& module, std::string_view function, const std::string_view* arguments,
+              std::size_t given, double& value, std::string& problem, bool decimal_comma = false);
+
+}  // namespace quorvanta::tool
+
+#endif
