@@ -4,9 +4,16 @@
  *
  * The library exports exactly three functions with unmangled names and the
  * platform's default calling convention.  They keep no state, allocate
- * nothing, never touch the floating-point environment and may be called
- * from any number of threads at once.  Every double bit pattern is accepted
- * as an argument.
+ * nothing, never set, save or test the floating-point control state
+ * (rounding mode, exception masks), though their arithmetic raises sticky
+ * status flags, and may be called from any number of threads at once.
+ * Every double bit pattern is accepted as an argument.
+ *
+ * The results are defined by the method, bit for bit (Hill's normal tail,
+ * Donnelly's bivariate method), and are accurate in absolute terms only:
+ * a small probability may be far off in relative terms (bivnor(5, 5, -0.5)
+ * is 9.8e-11 where the probability is 3.4e-25), an orthant probability may
+ * exceed its marginal, and a result may fall slightly as a limit rises.
  *
  * The same header serves C and C++ hosts, and both the shared library on
  * Linux (libquorvanta.so) and Quorvanta.dll on 64-bit Windows.
@@ -54,7 +61,9 @@ extern "C" {
  * beyond x = 12.5 (mirrored for negative x).  +inf gives 0.0 (upper) or 1.0
  * (lower), -inf the reverse; a NaN x gives 1.0 for upper == 0 and 0.0 for
  * every other selector.  Over 0 <= x <= 12.5 the upper tail is within 5e-12
- * absolutely and 5e-11 relatively of the exact value.
+ * absolutely and 5e-11 relatively of the exact value.  The tails are
+ * complements bit for bit one way: alnorm(x, 0) == 1 - alnorm(x, 1) for
+ * 0 <= x <= 5 and alnorm(x, 1) == 1 - alnorm(x, 0) for -5 <= x < 0.
  */
 QUORVANTA_API double alnorm(double x, int32_t upper) QUORVANTA_NOEXCEPT;
 
@@ -79,8 +88,12 @@ QUORVANTA_API double alnorm(double x, int32_t upper) QUORVANTA_NOEXCEPT;
  * at 5 enters (a limit or a reflected abscissa past 5: up to about 3e-7,
  * in a few percent of random cases) and where two non-zero limits have a
  * product that underflows to zero (bivnor(1e-170, 1e-170, 0.3) = 0.0485,
- * the probability being 0.2985).  bivnor(h, k, r) and bivnor(k, h, r) may
- * differ in the last bits.
+ * the probability being 0.2985).  The closed forms for r = +-1 take their
+ * tails from alnorm, cut-offs included (bivnor(-6, -6, -1) = 1).  The
+ * error is absolute: small probabilities have no relative accuracy.
+ * bivnor(h, k, r) and bivnor(k, h, r) usually differ in the last bits
+ * only, but small probabilities can differ by more (4.21e-17 and 4.67e-17
+ * at 0.4845, 1.4733, -0.99932).
  *
  * Results are those of the default floating-point environment (round to
  * nearest, subnormals kept); the library never sets the control state but
