@@ -23,7 +23,45 @@ std::string directory_of_self()
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+// The accurate family's library beside the module at path.
+std::string accurate_path_beside(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "libquorvanta_accurate.so.1";
+}
+
+void load_accurate(const std::string& module_path, Module& module)
+{
+    const std::string path = accurate_path_beside(module_path);
+    module.accurate_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module.accurate_handle == nullptr) {
+        module.accurate_problem = "the accurate family's library cannot be loaded: " + std::string(dlerror());
+        return;
+    }
+    const char* const symbols[accurate_count] = {"quorvanta_norm_cdf", "quorvanta_norm_sf", "quorvanta_norm_logcdf",
+                                                 "quorvanta_norm_pdf", "quorvanta_log"};
+    for (int i = 0; i < accurate_count; ++i) {
+        module.accurate[i] = reinterpret_cast<unary_fn>(dlsym(module.accurate_handle, symbols[i]));
+        if (module.accurate[i] == nullptr) {
+            module.accurate_problem = "'" + path + "' lacks the export '" + symbols[i] + "'";
+            return;
+        }
+    }
+}
+
+int accurate_index(std::string_view function)
+{
+    for (int i = 0; i < accurate_count; ++i) {
+        if (function == accurate_names[i]) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
+
+const char* const accurate_names[accurate_count] = {"norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "log"};
 
 std::string default_module_path()
 {
@@ -60,6 +98,7 @@ bool load_module(const std::string& path, Module& module, std::string& problem)
     module.alnorm = reinterpret_cast<alnorm_fn>(symbols[0]);
     module.bivnor = reinterpret_cast<bivnor_fn>(symbols[1]);
     module.fastbivnor = reinterpret_cast<fastbivnor_fn>(symbols[2]);
+    load_accurate(path, module);
     return true;
 }
 
@@ -68,6 +107,10 @@ void unload_module(Module& module)
     if (module.handle != nullptr) {
         dlclose(module.handle);
         module.handle = nullptr;
+    }
+    if (module.accurate_handle != nullptr) {
+        dlclose(module.accurate_handle);
+        module.accurate_handle = nullptr;
     }
 }
 
@@ -79,12 +122,13 @@ std::size_t arity_of(std::string_view function)
     if (function == "bivnor" || function == "fastbivnor") {
         return 3;
     }
-    return 0;
+    return accurate_index(function) >= 0 ? 1 : 0;
 }
 
 std::string unknown_function(std::string_view function)
 {
-    return "unknown function " + quoted(function) + " (alnorm, bivnor or fastbivnor)";
+    return "unknown function " + quoted(function) +
+           " (alnorm, bivnor, fastbivnor, norm_cdf, norm_sf, norm_logcdf, norm_pdf or log)";
 }
 
 bool evaluate(const Module& module, std::string_view function, const std::string_view* arguments,
@@ -101,13 +145,22 @@ bool evaluate(const Module& module, std::string_view function, const std::string
         return false;
     }
     double args[3] = {};
-    const std::size_t reals = function == "alnorm" ? 1 : 3;
+    const int accurate = accurate_index(function);
+    if (accurate >= 0 && module.accurate[accurate] == nullptr) {
+        problem = module.accurate_problem;
+        return false;
+    }
+    const std::size_t reals = function == "alnorm" ? 1 : arity;
     for (std::size_t i = 0; i < reals; ++i) {
         const Parsed parsed = parse_double(arguments[i], args[i], decimal_comma);
         if (parsed != Parsed::number) {
             problem = number_problem(arguments[i], parsed);
             return false;
         }
+    }
+    if (accurate >= 0) {
+        value = module.accurate[accurate](args[0]);
+        return true;
     }
     if (function == "alnorm") {
         std::int32_t upper = 0;

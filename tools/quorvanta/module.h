@@ -13,11 +13,21 @@ using alnorm_fn = double (*)(double, std::int32_t);
 using bivnor_fn = double (*)(double, double, double);
 using fastbivnor_fn = double (*)(const double*, const double*, const double*, double*);
 
+using unary_fn = double (*)(double);
+
+// The accurate family's functions, as the evaluator names them.
+constexpr int accurate_count = 5;
+extern const char* const accurate_names[accurate_count];
+
 struct Module {
     void* handle = nullptr;
     alnorm_fn alnorm = nullptr;
     bivnor_fn bivnor = nullptr;
     fastbivnor_fn fastbivnor = nullptr;
+    // libquorvanta_accurate.so.1 from the module's folder, when it is there.
+    void* accurate_handle = nullptr;
+    std::string accurate_problem;
+    unary_fn accurate[accurate_count] = {};
 };
 
 // The module beside this program, or ../lib/libquorvanta.so.1 of an
@@ -25,7 +35,8 @@ struct Module {
 std::string default_module_path();
 
 // Loads the module by path and binds all three exports by name; on failure
-// says why in problem.
+// says why in problem.  The accurate family's library is loaded from the
+// same folder; without it only its functions are unavailable.
 bool load_module(const std::string& path, Module& module, std::string& problem);
 void unload_module(Module& module);
 

@@ -1,0 +1,15 @@
+// The accurate family's functions as the core calls them.
+#ifndef QUORVANTA_CORE_ACCURATE_ACCURATE_H
+#define QUORVANTA_CORE_ACCURATE_ACCURATE_H
+
+namespace quorvanta::accurate {
+
+double upper_tail_probability(double x) noexcept;      // Q(x)
+double lower_tail_probability(double x) noexcept;      // Phi(x)
+double log_lower_tail_probability(double x) noexcept;  // log Phi(x)
+double normal_density(double x) noexcept;              // phi(x)
+double logarithm(double x) noexcept;                   // log(x)
+
+}  // namespace quorvanta::accurate
+
+#endif
