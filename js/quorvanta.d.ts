@@ -15,6 +15,23 @@ export declare function bivnormCdfArray(x: Float64Array, y: Float64Array, r: Flo
 /** alnorm element by element; upper holds one selector per element. */
 export declare function alnormArray(x: Float64Array, upper: Int32Array, out?: Float64Array): Float64Array;
 
+/** The accurate family: Phi(x) = P(X <= x), the exact value correctly rounded. */
+export declare function normCdf(x: number): number;
+/** Q(x) = P(X > x) = Phi(-x), correctly rounded (accurate in the upper tail). */
+export declare function normSf(x: number): number;
+/** log Phi(x), correctly rounded; finite also where Phi(x) underflows. */
+export declare function normLogcdf(x: number): number;
+/** The standard normal density, correctly rounded. */
+export declare function normPdf(x: number): number;
+/** normCdf element by element; written into out when given. */
+export declare function normCdfArray(x: Float64Array, out?: Float64Array): Float64Array;
+/** normSf element by element. */
+export declare function normSfArray(x: Float64Array, out?: Float64Array): Float64Array;
+/** normLogcdf element by element. */
+export declare function normLogcdfArray(x: Float64Array, out?: Float64Array): Float64Array;
+/** normPdf element by element. */
+export declare function normPdfArray(x: Float64Array, out?: Float64Array): Float64Array;
+
 /** A double's bit pattern as the evaluator prints it, e.g. "0x3FB000EC7838AE5C". */
 export declare function bitPattern(value: number): string;
 /** The shortest decimal that reads back to the same double, as the evaluator prints it. */

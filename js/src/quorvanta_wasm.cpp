@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "quorvanta.h"
+#include "quorvanta_accurate.h"
 
 namespace {
 
@@ -62,5 +63,21 @@ QUORVANTA_WASM_EXPORT("alnorm_chunk") void alnorm_chunk(int n)
     n = clamp(n);
     for (int i = 0; i < n; ++i) {
         buffers.out[i] = alnorm(buffers.first[i], buffers.selector[i]);
+    }
+}
+
+// out[i] = f(first[i]) for i < n, f one of the accurate family's functions
+// of one argument: 0 norm_cdf, 1 norm_sf, 2 norm_logcdf, 3 norm_pdf.
+QUORVANTA_WASM_EXPORT("accurate_chunk") void accurate_chunk(int function, int n)
+{
+    using Unary = double (*)(double);
+    const Unary functions[] = {quorvanta_norm_cdf, quorvanta_norm_sf, quorvanta_norm_logcdf, quorvanta_norm_pdf};
+    if (function < 0 || function > 3) {
+        return;
+    }
+    const Unary f = functions[function];
+    n = clamp(n);
+    for (int i = 0; i < n; ++i) {
+        buffers.out[i] = f(buffers.first[i]);
     }
 }

@@ -77,6 +77,45 @@ test("unseen cases equal the native module, printed exactly as the evaluator pri
     check(Float64Array.from(h, (_, i) => alnorm(h[i], upper[i])), count, "alnorm");
   });
 
+test("the accurate family equals the native library, scalars and arrays",
+  { skip: !process.env.QUORVANTA_EVALUATOR && "no native build (see the SKIPPED line above)" }, () => {
+    // Typical values, tails, the underflow ends, tiny and huge magnitudes.
+    const { h } = generatedCases(20000, 23);
+    const x = Float64Array.from({ length: 5 * 20000 }, (_, i) => {
+      const u = (i * 0.6180339887498949) % 1;
+      switch (i % 5) {
+        case 0: return 16 * u - 8;
+        case 1: return 80 * u - 40;
+        case 2: return (i % 2 ? -1 : 1) * (37.5 + 1.3 * u);
+        case 3: return (i % 2 ? -1 : 1) * (1 + u) * 2 ** Math.floor(2098 * ((i * 0.7548776662466927) % 1) - 1074);
+        default: return h[i / 5 | 0];
+      }
+    });
+    const names = ["norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf"];
+    const calls = names.flatMap((name) => Array.from(x, (value) => `${name} bits:${bits(value).slice(2)}`));
+    const printed = execFileSync(process.env.QUORVANTA_EVALUATOR, ["--module", process.env.QUORVANTA_MODULE],
+      { input: calls.join("\n") + "\n", maxBuffer: 1 << 28, encoding: "utf8" }).trimEnd().split("\n");
+    assert.equal(printed.length, calls.length);
+    const scalar = [quorvanta.normCdf, quorvanta.normSf, quorvanta.normLogcdf, quorvanta.normPdf];
+    const arrays = [quorvanta.normCdfArray, quorvanta.normSfArray, quorvanta.normLogcdfArray, quorvanta.normPdfArray];
+    names.forEach((name, f) => {
+      const fromArray = arrays[f](x);
+      let differences = 0;
+      for (let i = 0; i < x.length; i++) {
+        const line = printed[f * x.length + i];
+        const expected = line.slice(line.lastIndexOf(" ") + 1);
+        for (const value of [fromArray[i], scalar[f](x[i])]) {
+          const same = Number.isNaN(fromBits(expected)) ? Number.isNaN(value) : bits(value) === expected;
+          if (!same && differences++ < 5) assert.fail(`${calls[f * x.length + i]}: native ${line}, package ${bits(value)}`);
+        }
+      }
+      assert.equal(differences, 0, name);
+    });
+    assert.throws(() => quorvanta.normCdf("1"), { name: "TypeError", message: /x must be a number/ });
+    assert.throws(() => quorvanta.normPdfArray([1]), { name: "TypeError", message: /x must be a Float64Array/ });
+    assert.equal(quorvanta.normSf(10), 7.619853024160525e-24);
+  });
+
 test("the array functions equal the scalar ones, for every length around the chunk size", () => {
   const { h, k, r, upper } = generatedCases(3 * 4096 + 17, 7);
   for (const length of [0, 1, 4095, 4096, 4097, 8192, h.length]) {

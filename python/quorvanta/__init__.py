@@ -9,6 +9,13 @@ distribution, to the last bit, as numpy functions.
     >>> quorvanta.alnorm([0.0, 1.0], 0)      # lower tails
     array([0.5       , 0.84134475])
 
+Beside them, the accurate family gives true probabilities, correctly
+rounded: ``norm_cdf`` (also ``ndtr``), ``norm_sf``, ``norm_logcdf`` (also
+``log_ndtr``) and ``norm_pdf``.
+
+    >>> quorvanta.norm_sf(10.0)              # relative accuracy in the tail
+    7.619853024160525e-24
+
 The functions are the Quorvanta library's own, compiled into this package:
 every result is bit for bit the value of the shared library's exports for the
 same arguments, on any array layout and any number of threads.  They broadcast
@@ -25,7 +32,9 @@ import numpy as np
 from . import _ufuncs
 from ._ufuncs import __version__
 
-__all__ = ["alnorm", "bivnor", "bivnorm_cdf", "__version__"]
+__all__ = ["alnorm", "bivnor", "bivnorm_cdf",
+           "norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "ndtr", "log_ndtr",
+           "__version__"]
 
 _INT32_MIN = -(2**31)
 _INT32_MAX = 2**31 - 1
@@ -151,9 +160,14 @@ def _threaded_kind(ufunc, views, out):
         return None
     if ufunc is _ufuncs.alnorm:
         return {np.dtype(np.int32): 2, np.dtype(np.int64): 3}.get(views[1].dtype)
+    if ufunc in _UNARY_KINDS:
+        return _UNARY_KINDS[ufunc]
     if all(v.dtype == np.float64 for v in views):
         return 0 if ufunc is _ufuncs.bivnor else 1
     return None
+
+
+_UNARY_KINDS = {_ufuncs.norm_cdf: 4, _ufuncs.norm_sf: 5, _ufuncs.norm_logcdf: 6, _ufuncs.norm_pdf: 7}
 
 
 # The threads are started once and kept: starting fifteen threads for every
@@ -292,3 +306,66 @@ def alnorm(x, upper=1, out=None, *, threads=1):
         return _ufuncs.alnorm(x, selector)
     arrays = [np.asarray(x), selector]
     return _finish(_evaluate(_ufuncs.alnorm, arrays, out, threads), values, out)
+
+
+# ---------------------------------------------------------------------------
+# The accurate family: true probabilities, each the exact value rounded to
+# the nearest double (correctly rounded), in relative terms down to the
+# smallest subnormal.  Not the module's method: use alnorm, bivnor and
+# bivnorm_cdf for the values a spreadsheet or a published table defines, and
+# these where the numbers are to be probabilities (likelihoods, tails).
+
+
+def _unary(function, ufunc, x, out, threads):
+    values = (x,)
+    if _is_dask(values):
+        _thread_count(threads)
+        return _on_dask(function, values, threads)
+    if out is None and _is_other_array_type(values):
+        return ufunc(x)
+    return _finish(_evaluate(ufunc, [np.asarray(x)], out, threads), values, out)
+
+
+def norm_cdf(x, out=None, *, threads=1):
+    """Phi(x) = P(X <= x) for a standard normal X, correctly rounded.
+
+    The exact value rounded to the nearest double for every x, subnormal
+    results included: 1.0 from x = 8.3 on, 0.0 below about -38.62, and NaN
+    for NaN.  scipy's ``scipy.special.ndtr`` and ``scipy.stats.norm.cdf``
+    compute the same function to a few units in the last place; this is the
+    same bits on every platform.  ``ndtr`` is another name for it.
+
+    x: a number or an array-like (broadcast, cast to float64 as numpy does;
+    dask arrays give a dask array).  out and threads as for bivnor.
+    """
+    return _unary(norm_cdf, _ufuncs.norm_cdf, x, out, threads)
+
+
+def norm_sf(x, out=None, *, threads=1):
+    """Q(x) = P(X > x) = Phi(-x), correctly rounded (``scipy.stats.norm.sf``).
+
+    Unlike 1 - norm_cdf(x) it keeps its relative accuracy in the upper tail:
+    norm_sf(10) = 7.619853024160525e-24.  Arguments as for norm_cdf.
+    """
+    return _unary(norm_sf, _ufuncs.norm_sf, x, out, threads)
+
+
+def norm_logcdf(x, out=None, *, threads=1):
+    """log Phi(x), correctly rounded (``scipy.special.log_ndtr``).
+
+    Finite wherever the value is a double, also where Phi(x) underflows:
+    norm_logcdf(-1e5) = -5000000012.431864; -inf below about -1.9e154 and
+    at -inf, -0.0 above 38.62, 0.0 at +inf.  ``log_ndtr`` is another name.
+    Arguments as for norm_cdf.
+    """
+    return _unary(norm_logcdf, _ufuncs.norm_logcdf, x, out, threads)
+
+
+def norm_pdf(x, out=None, *, threads=1):
+    """The standard normal density exp(-x^2/2) / sqrt(2 pi), correctly
+    rounded (``scipy.stats.norm.pdf``).  Arguments as for norm_cdf."""
+    return _unary(norm_pdf, _ufuncs.norm_pdf, x, out, threads)
+
+
+ndtr = norm_cdf
+log_ndtr = norm_logcdf

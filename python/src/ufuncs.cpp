@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "quorvanta.h"
+#include "quorvanta_accurate.h"
 #include "run_in_blocks.h"
 
 namespace {
@@ -106,6 +107,29 @@ void alnorm_loop(char** args, const npy_intp* dimensions, const npy_intp* steps,
     }
 }
 
+// x -> f(x) for the accurate family's functions of one argument.
+using Unary = double (*)(double) noexcept;
+
+template <Unary Function>
+void unary_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
+{
+    const npy_intp n = dimensions[0];
+    const char* x = args[0];
+    char* out = args[1];
+    const KeepStatusFlags flags;
+    for (npy_intp i = 0; i < n; ++i) {
+        store(out, Function(load(x)));
+        x += steps[0];
+        out += steps[1];
+    }
+}
+
+PyUFuncGenericFunction norm_cdf_loops[] = {unary_loop<quorvanta_norm_cdf>};
+PyUFuncGenericFunction norm_sf_loops[] = {unary_loop<quorvanta_norm_sf>};
+PyUFuncGenericFunction norm_logcdf_loops[] = {unary_loop<quorvanta_norm_logcdf>};
+PyUFuncGenericFunction norm_pdf_loops[] = {unary_loop<quorvanta_norm_pdf>};
+char two_doubles[] = {NPY_DOUBLE, NPY_DOUBLE};
+
 PyUFuncGenericFunction bivnor_loops[] = {bivariate_loop<false>};
 PyUFuncGenericFunction lower_orthant_loops[] = {bivariate_loop<true>};
 PyUFuncGenericFunction alnorm_loops[] = {alnorm_loop<std::int32_t>, alnorm_loop<std::int64_t>};
@@ -116,7 +140,8 @@ char three_doubles[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
 char double_and_selector[] = {NPY_DOUBLE, NPY_INT32, NPY_DOUBLE, NPY_DOUBLE, NPY_INT64, NPY_DOUBLE};
 
 // run_threaded(kind, inputs, out, threads): kind 0 bivnor, 1 bivnorm_cdf
-// (three float64 inputs), 2 and 3 alnorm with an int32 or int64 selector;
+// (three float64 inputs), 2 and 3 alnorm with an int32 or int64 selector,
+// 4 to 7 norm_cdf, norm_sf, norm_logcdf and norm_pdf (one float64 input);
 // every array one-dimensional of out's length, out float64 and writeable.
 // The caller makes sure out overlaps no input other than as the same
 // elements.
@@ -129,13 +154,14 @@ PyObject* run_threaded(PyObject*, PyObject* arguments)
     if (!PyArg_ParseTuple(arguments, "iO!O!i", &kind, &PyTuple_Type, &inputs, &PyArray_Type, &out, &threads)) {
         return nullptr;
     }
-    static const PyUFuncGenericFunction loops[] = {bivariate_loop<false>, bivariate_loop<true>,
-                                                   alnorm_loop<std::int32_t>, alnorm_loop<std::int64_t>};
-    if (kind < 0 || kind > 3 || threads < 1) {
+    static const PyUFuncGenericFunction loops[] = {
+        bivariate_loop<false>, bivariate_loop<true>, alnorm_loop<std::int32_t>, alnorm_loop<std::int64_t>,
+        norm_cdf_loops[0], norm_sf_loops[0], norm_logcdf_loops[0], norm_pdf_loops[0]};
+    if (kind < 0 || kind > 7 || threads < 1) {
         PyErr_SetString(PyExc_ValueError, "run_threaded: bad kind or thread count");
         return nullptr;
     }
-    const int input_count = kind < 2 ? 3 : 2;
+    const int input_count = kind < 2 ? 3 : kind < 4 ? 2 : 1;
     const npy_intp n = PyArray_NDIM(out) == 1 ? PyArray_DIM(out, 0) : -1;
     // One-dimensional, of out's length, of the loop's type in native order.
     auto plain = [n](PyArrayObject* array, int type) {
@@ -220,6 +246,14 @@ extern "C" __attribute__((visibility("default"))) PyObject* PyInit__ufuncs()
                      "bivnorm_cdf(x, y, r): P(X <= x, Y <= y) = bivnor(-x, -y, r).") < 0
         || add_ufunc(module, alnorm_loops, double_and_selector, 2, 2, "alnorm",
                      "alnorm(x, upper): upper (1) or lower (0) normal tail area.") < 0
+        || add_ufunc(module, norm_cdf_loops, two_doubles, 1, 1, "norm_cdf",
+                     "norm_cdf(x): Phi(x), correctly rounded.") < 0
+        || add_ufunc(module, norm_sf_loops, two_doubles, 1, 1, "norm_sf",
+                     "norm_sf(x): Q(x) = 1 - Phi(x), correctly rounded.") < 0
+        || add_ufunc(module, norm_logcdf_loops, two_doubles, 1, 1, "norm_logcdf",
+                     "norm_logcdf(x): log Phi(x), correctly rounded.") < 0
+        || add_ufunc(module, norm_pdf_loops, two_doubles, 1, 1, "norm_pdf",
+                     "norm_pdf(x): the standard normal density, correctly rounded.") < 0
         || PyModule_AddStringConstant(module, "__version__", QUORVANTA_VERSION) < 0) {
         Py_DECREF(module);
         return nullptr;

@@ -74,6 +74,20 @@ def module():
     return library
 
 
+@pytest.fixture(scope="session")
+def accurate_library():
+    """The accurate family's shared library, beside the module."""
+    path = os.environ.get("QUORVANTA_MODULE")
+    if not path:
+        pytest.skip("QUORVANTA_MODULE (the path of libquorvanta.so.1) is not set")
+    library = ctypes.CDLL(str(Path(path).parent / "libquorvanta_accurate.so.1"))
+    for name in ("norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "log"):
+        function = getattr(library, "quorvanta_" + name)
+        function.argtypes = [ctypes.c_double]
+        function.restype = ctypes.c_double
+    return library
+
+
 LONG_SERIES = (np.array([1e100, -2.9, 0.0, 1e-170]), np.array([0.3, -5.5e150, 37.0, -3e124]),
                np.full(4, 0.7071067811865476))
 

@@ -36,3 +36,30 @@ alnorm <- function(x, upper = 1L, threads = 1L) {
   check_numeric(upper, "upper", "alnorm")
   .Call(C_quorvanta_alnorm, x, upper, thread_count(threads, "alnorm"))
 }
+
+# The accurate family: true probabilities, correctly rounded.
+
+flag <- function(value, name, caller) {
+  if (!is.logical(value) || length(value) < 1L || is.na(value[1L])) {
+    stop(sprintf("%s: '%s' must be TRUE or FALSE", caller, name), call. = FALSE)
+  }
+  value[1L]
+}
+
+pnormal <- function(q, lower.tail = TRUE, log.p = FALSE, threads = 1L) {
+  check_numeric(q, "q", "pnormal")
+  lower <- flag(lower.tail, "lower.tail", "pnormal")
+  logarithm <- flag(log.p, "log.p", "pnormal")
+  count <- thread_count(threads, "pnormal")
+  if (logarithm) {
+    # log Q(q) = log Phi(-q), exactly: negation only flips the sign.
+    .Call(C_quorvanta_accurate, if (lower) q else -q, 2L, count)
+  } else {
+    .Call(C_quorvanta_accurate, q, if (lower) 0L else 1L, count)
+  }
+}
+
+dnormal <- function(x, threads = 1L) {
+  check_numeric(x, "x", "dnormal")
+  .Call(C_quorvanta_accurate, x, 3L, thread_count(threads, "dnormal"))
+}

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "quorvanta.h"
+#include "quorvanta_accurate.h"
 #include "run_in_blocks.h"
 
 namespace {
@@ -108,6 +109,20 @@ struct TailJob {
             const double a = xs.next();
             const Selector s = us.next();
             out[i] = (is_na(a) || selector_na(s)) ? NA_REAL : alnorm(a, selector_value(s));
+        }
+    }
+};
+
+// x -> f(x) for one of the accurate family's functions.
+struct UnaryJob {
+    const double* x;
+    double (*f)(double);
+    double* out;
+
+    void operator()(R_xlen_t begin, R_xlen_t end) const
+    {
+        for (R_xlen_t i = begin; i < end; ++i) {
+            out[i] = is_na(x[i]) ? NA_REAL : f(x[i]);
         }
     }
 };
@@ -238,7 +253,32 @@ SEXP quorvanta_alnorm(SEXP x, SEXP upper, SEXP threads)
     return result;
 }
 
+// which: 0 Phi, 1 Q, 2 log Phi, 3 the density.
+SEXP quorvanta_accurate(SEXP x, SEXP which, SEXP threads)
+{
+    int protected_count = 0;
+    SEXP xd = as_double(x, "q", &protected_count);
+    double (*const functions[])(double) = {quorvanta_norm_cdf, quorvanta_norm_sf, quorvanta_norm_logcdf,
+                                           quorvanta_norm_pdf};
+    const int index = asInteger(which);
+    if (index < 0 || index > 3) {
+        UNPROTECT(protected_count);
+        Rf_error("internal error: no accurate function %d", index);
+    }
+    const R_xlen_t n = XLENGTH(x);
+    SEXP result = PROTECT(allocVector(REALSXP, n));
+    ++protected_count;
+    if (n > 0) {
+        const UnaryJob job{REAL(xd), functions[index], REAL(result)};
+        run(job, n, asInteger(threads));
+        SHALLOW_DUPLICATE_ATTRIB(result, x);
+    }
+    UNPROTECT(protected_count);
+    return result;
+}
+
 static const R_CallMethodDef call_methods[] = {
+    {"quorvanta_accurate", reinterpret_cast<DL_FUNC>(&quorvanta_accurate), 3},
     {"quorvanta_bivnor", reinterpret_cast<DL_FUNC>(&quorvanta_bivnor), 5},
     {"quorvanta_alnorm", reinterpret_cast<DL_FUNC>(&quorvanta_alnorm), 3},
     {nullptr, nullptr, 0}};

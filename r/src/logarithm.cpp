@@ -1,0 +1,1 @@
+../../src/core/accurate/logarithm.cpp

@@ -1,0 +1,1 @@
+../../src/core/accurate/normal_distribution.cpp

@@ -1,0 +1,1 @@
+../../include/quorvanta_accurate.h

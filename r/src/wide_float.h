@@ -1,0 +1,1 @@
+../../src/core/accurate/wide_float.h
