@@ -16,8 +16,9 @@ trap 'rm -rf "$work"' EXIT
 nan_as_nan() {
     awk '{ for (i = 1; i <= NF; ++i) if ($i ~ /^[7F]FF/ && substr($i, 4) !~ /^0+$/) $i = "NaN"; print }'
 }
-"$host_dump" "$count" | nan_as_nan >"$work/host"
-"$@" "$count" | nan_as_nan >"$work/target"
+# (A Windows program under wine ends its lines with CR LF.)
+"$host_dump" "$count" | tr -d '\r' | nan_as_nan >"$work/host"
+"$@" "$count" | tr -d '\r' | nan_as_nan >"$work/target"
 nans=$(grep -c NaN "$work/host" || true)
 lines=$(wc -l <"$work/host")
 [ "$lines" -eq "$count" ] || { echo "FAIL: $lines lines from the host build, expected $count"; exit 1; }
