@@ -113,19 +113,20 @@ double exp_accurate(double x) noexcept
     return round_fixed(m, q - fixed_scale, 8, false, decided);
 }
 
-double exp(double x) noexcept
+namespace {
+
+// The fast path: exp(x) = (y.hi + y.lo) 2^q within 2^-66.5 of the value
+// (2^-64.4 in a directed rounding mode), for x that is_special leaves and
+// |q| <= 1020; false for other x.
+bool fast_parts(double x, DoublePair& y, int& q)
 {
-    double special = 0.0;
-    if (is_special(x, special)) {
-        return special;
-    }
     const Index index = reduction_index(x);
     const std::int32_t n = index.n;
     const double nd = index.nd;
     const int j = n & 63;
-    const int q = (n - j) / 64;
+    q = (n - j) / 64;
     if (q < -1020 || q > 1020) {
-        return exp_accurate(x);  // subnormal or overflowing results
+        return false;  // subnormal or overflowing results
     }
 
     // r = rh + rl.
@@ -157,13 +158,40 @@ double exp(double x) noexcept
     const double p_rest = (p.hi - p_head) + p_lo;
     const DoublePair y0 = fast_two_sum(t.hi, t_parts.high * p_head);
     const double y_lo = y0.lo + (t_parts.low * p_head + (t.hi * p_rest + t.lo * (1.0 + p.hi)));
-    const DoublePair y = fast_two_sum(y0.hi, y_lo);
+    y = fast_two_sum(y0.hi, y_lo);
+    return true;
+}
 
+}  // namespace
+
+double exp(double x) noexcept
+{
+    double special = 0.0;
+    if (is_special(x, special)) {
+        return special;
+    }
+    DoublePair y{};
+    int q = 0;
+    if (!fast_parts(x, y, q)) {
+        return exp_accurate(x);
+    }
     double rounded = 0.0;
     if (round_if_decided(y.hi, y.lo, y.hi * 0x1p-63, rounded)) {
         return rounded * power_of_two(q);  // exact: the result is normal
     }
     return exp_accurate(x);
+}
+
+bool exp_parts(double x, double& hi, double& lo, int& scale) noexcept
+{
+    double special = 0.0;
+    DoublePair y{};
+    if (is_special(x, special) || !fast_parts(x, y, scale)) {
+        return false;
+    }
+    hi = y.hi;
+    lo = y.lo;
+    return true;
 }
 
 }  // namespace quorvanta::portable

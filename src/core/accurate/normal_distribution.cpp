@@ -43,10 +43,206 @@
 #include <cstring>
 
 #include "accurate.h"
+#include "extended_arithmetic.h"
+#include "portable_math.h"
 #include "wide_elementary.h"
 
 namespace quorvanta::accurate {
 namespace {
+
+using quorvanta::extended::DoublePair;
+using quorvanta::extended::fast_two_sum;
+using quorvanta::extended::two_prod;
+using quorvanta::extended::two_sum;
+
+#include "accurate_tables.inc"
+
+// ---- fast path ------------------------------------------------------------
+//
+// Q(z) = exp(-z^2/2) F(z) for 0 <= z < 40, F(z) = exp(z^2/2) Q(z) from the
+// Taylor polynomials of accurate_tables.inc: the interval's point z0, t =
+// z - z0 (exact: z and z0 are within a factor 2 of each other, or z0 = 0),
+// the doubles' part D = f4 + t (f5 + ...) by Horner in double, then
+// f3 + t D and three steps of double-double Horner down to f0.  The table's
+// omitted terms are below 2^-80 of F and the double part's roundings
+// below 2^-72.6 (the generator checks both on every interval); each
+// double-double step errs by a few units of 2^-106.  The partial sums do
+// not cancel: |t| <= 1/64 on [0, 8), where the terms fall fastest.
+//
+// exp(-z^2/2): z^2 = s + s' exactly (two_prod), exp(-s/2) from the core's
+// exp before its rounding, within 2^-66.5, times 1 - s'/2 (|s'/2| < 2^-43,
+// so the neglected square is below 2^-86).  The product F exp(...) as
+// double-doubles adds below 2^-100.  In all: within 2^-66.4 of Q(z), and
+// the result is rounded when hi + lo +- 2^-66 hi rounds to one double.
+
+// The interval of z in the table.
+inline int mills_interval(double z)
+{
+    if (z < 8.0) {
+        return static_cast<int>(z * 32.0);
+    }
+    if (z < 16.0) {
+        return 256 + static_cast<int>((z - 8.0) * 8.0);
+    }
+    return 320 + static_cast<int>((z - 16.0) * 2.0);
+}
+
+// (acc + acc_lo) t + (f + f_lo), t a double.
+inline DoublePair horner_step(DoublePair acc, double t, double f, double f_lo)
+{
+    const DoublePair product = two_prod(acc.hi, t);
+    const double product_lo = product.lo + acc.lo * t;
+    const DoublePair sum = two_sum(f, product.hi);
+    return fast_two_sum(sum.hi, sum.lo + (product_lo + f_lo));
+}
+
+// F(z) as a double-double, 0 <= z < 40.
+DoublePair mills_function(double z)
+{
+    const MillsPolynomial& p = mills_table[mills_interval(z)];
+    const double t = z - p.z0;
+    double part = p.tail[p.degree - 4];
+    for (int k = p.degree - 5; k >= 0; --k) {
+        part = p.tail[k] + t * part;
+    }
+    const DoublePair head = two_sum(p.head_hi[3], t * part);
+    DoublePair acc{head.hi, head.lo + p.head_lo[3]};
+    for (int k = 2; k >= 0; --k) {
+        acc = horner_step(acc, t, p.head_hi[k], p.head_lo[k]);
+    }
+    return acc;
+}
+
+// exp(-z^2/2) = (hi + lo) 2^scale; false where the core's exp has no fast
+// path for -z^2/2 (results near the subnormal range).
+bool gaussian_factor(double z, DoublePair& factor, int& scale)
+{
+    const DoublePair square = two_prod(z, z);
+    const double a = -0.5 * square.hi;
+    const double a_lo = -0.5 * square.lo;
+    if (a > -0x1p-54) {
+        // exp(a) = 1 + a to 2^-108 here.
+        factor = fast_two_sum(1.0, a + a_lo);
+        scale = 0;
+        return true;
+    }
+    double hi = 0.0, lo = 0.0;
+    if (!quorvanta::portable::exp_parts(a, hi, lo, scale)) {
+        return false;
+    }
+    factor = fast_two_sum(hi, lo + hi * a_lo);
+    return true;
+}
+
+// (a + a_lo)(b + b_lo).
+inline DoublePair product(DoublePair a, DoublePair b)
+{
+    const DoublePair p = two_prod(a.hi, b.hi);
+    return fast_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+
+// The double nearest to (hi + lo) 2^scale when it is decided within a
+// relative margin of 2^-66 and is a normal number; false otherwise.
+bool round_scaled(DoublePair value, int scale, double& result)
+{
+    double rounded = 0.0;
+    if (!(value.hi > 0.0) ||
+        !quorvanta::extended::round_if_decided(value.hi, value.lo, value.hi * 0x1p-66, rounded)) {
+        return false;
+    }
+    const int exponent = static_cast<int>((quorvanta::extended::bits_of(rounded) >> 52) & 0x7FF) - 1023;
+    if (exponent + scale < -1022) {
+        return false;  // a subnormal result would round twice
+    }
+    // Two steps keep each power of two normal.
+    const int first = scale / 2;
+    result = rounded * quorvanta::extended::power_of_two(first) * quorvanta::extended::power_of_two(scale - first);
+    return true;
+}
+
+// Q(x) from the fast path; false when the wide path must decide.
+bool upper_tail_fast(double x, double& result)
+{
+    const double z = x < 0 ? -x : x;
+    if (x < 0 && z > 8.3) {
+        result = 1.0;  // Q(8.3) < 2^-54: 1 - Q rounds to 1
+        return true;
+    }
+    DoublePair factor{};
+    int scale = 0;
+    if (!(z < 37.5) || !gaussian_factor(z, factor, scale)) {
+        return false;
+    }
+    const DoublePair tail = product(mills_function(z), factor);
+    if (x >= 0) {
+        return round_scaled(tail, scale, result);
+    }
+    // 1 - Q(z); z <= 8.3 keeps Q(z) normal after the scaling.
+    const double step = quorvanta::extended::power_of_two(scale);
+    const DoublePair complement = two_sum(1.0, -(tail.hi * step));
+    return round_scaled(fast_two_sum(complement.hi, complement.lo - tail.lo * step), 0, result);
+}
+
+// The double nearest to hi + lo (negative, normal) when every value within
+// hi 2^-margin of it rounds the same way.
+bool round_negative(DoublePair value, double margin, double& result)
+{
+    double rounded = 0.0;
+    if (!(value.hi < 0.0) ||
+        !quorvanta::extended::round_if_decided(-value.hi, -value.lo, -value.hi * margin, rounded)) {
+        return false;
+    }
+    result = -rounded;
+    return true;
+}
+
+// log Phi(x) from the fast path, -40 < x < 37.5; false when the wide path
+// must decide.
+//
+// x <= 0: log Q(z) = -z^2/2 + log F(z), z = -x, with z^2 exact, F from the
+// table and log(F + F') = log F + F'/F from log_parts (2^-67.8).  Both
+// terms are negative, so nothing cancels: within 2^-67.5 of the result.
+// x > 0: log(1 - Q(x)) with Q(x) within 2^-66.4 (as above): below Q =
+// 2^-20 by -Q (1 + Q/2 + Q^2/3 + Q^3/4) (the next term is below 2^-80 of
+// the sum), above it as log_parts of 1 - Q as a double-double; |log(1 - Q)|
+// >= Q, so Q's error is at most 2^-66.4 of the result, log's 2^-67.8 more.
+// The results are rounded when decided within 2^-65.
+bool log_lower_tail_fast(double x, double& result)
+{
+    if (x <= 0.0) {
+        const double z = -x;
+        const DoublePair f = mills_function(z);
+        const DoublePair log_f = log_parts(f.hi);
+        const DoublePair square = two_prod(z, z);
+        const DoublePair sum = two_sum(-0.5 * square.hi, log_f.hi);
+        const double lo = sum.lo + (-0.5 * square.lo + log_f.lo + f.lo / f.hi);
+        return round_negative(fast_two_sum(sum.hi, lo), 0x1p-65, result);
+    }
+    DoublePair factor{};
+    int scale = 0;
+    if (!gaussian_factor(x, factor, scale)) {
+        return false;
+    }
+    const DoublePair tail = product(mills_function(x), factor);
+    const int first = scale / 2;
+    const double step = quorvanta::extended::power_of_two(first) * quorvanta::extended::power_of_two(scale - first);
+    const double q = tail.hi * step;
+    const double q_lo = tail.lo * step;
+    if (!(q >= 0x1p-1020)) {
+        return false;  // Q near the subnormal range
+    }
+    if (q < 0x1p-20) {
+        const double w = q * (0.5 + q * (0x1.5555555555555p-2 + q * 0.25));
+        const DoublePair sum = two_sum(-q, -(q * w));
+        return round_negative(fast_two_sum(sum.hi, sum.lo - q_lo), 0x1p-65, result);
+    }
+    const DoublePair phi = two_sum(1.0, -q);
+    const DoublePair p = fast_two_sum(phi.hi, phi.lo - q_lo);
+    const DoublePair log_p = log_parts(p.hi);
+    return round_negative(fast_two_sum(log_p.hi, log_p.lo + p.lo / p.hi), 0x1p-65, result);
+}
+
+// ---- wide path ----------------------------------------------------------------
 
 // 2^40 units of the last limb: 2^-151 of the significand.
 constexpr std::uint64_t rounding_margin = 1ull << 40;
@@ -143,6 +339,10 @@ double upper_tail_probability(double x) noexcept
     if (x < -40.0) {
         return 1.0;
     }
+    double result = 0.0;
+    if (upper_tail_fast(x, result)) {
+        return result;
+    }
     return round_wide(upper_tail(x));
 }
 
@@ -156,6 +356,10 @@ double log_lower_tail_probability(double x) noexcept
     if (x > 40.0) {
         // -Q(x), below a quarter of the smallest subnormal; at +inf exactly 0.
         return x == __builtin_inf() ? 0.0 : -0.0;
+    }
+    double result = 0.0;
+    if (x > -40.0 && x < 37.5 && log_lower_tail_fast(x, result)) {
+        return result;
     }
     if (x > 0.0) {
         return round_wide(wide_log1p(negated(upper_tail(x))));
@@ -180,6 +384,15 @@ double normal_density(double x) noexcept
     }
     if (x > 40.0 || x < -40.0) {
         return 0.0;  // phi(40) = 1.5e-348
+    }
+    // exp(-x^2/2) within 2^-66.4 (as for Q), times 1/sqrt(2 pi) as a
+    // double-double.
+    DoublePair factor{};
+    int scale = 0;
+    double result = 0.0;
+    if (gaussian_factor(x, factor, scale) &&
+        round_scaled(product(factor, DoublePair{0x1.9884533d43651p-2, -0x1.cbc0d30ebfd15p-56}), scale, result)) {
+        return result;
     }
     return round_wide(density(x));
 }
