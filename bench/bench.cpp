@@ -19,6 +19,10 @@
 //   regime/...    each path of bivnor, against BVND on the same inputs
 //   alnorm/...    central and tail ranges, against 0.5 erfc(x / sqrt 2)
 //   threads/N     the typical call on N threads at once, against one
+//   accurate/...  the accurate family (libquorvanta_accurate.so.1) on
+//                 typical arguments (x uniform in [-8, 8]; log on [1e-3,
+//                 1e3]): Phi, Q and log Phi against glibc's erfc, phi
+//                 against exp, log against glibc's log
 //
 // Each comparison is one benchmark whose iterations are rounds: a pass of
 // each side, in alternating order, timed with a steady clock.  Its ratio is
@@ -111,6 +115,15 @@ extern "C" __attribute__((visibility("default"))) double quorvanta_bench_atan(do
 }
 
 namespace {
+
+using unary_fn = double (*)(double);
+
+// The accurate family's functions of one argument, by name.
+unary_fn load_accurate(const char* name)
+{
+    static void* handle = dlopen(QUORVANTA_ACCURATE_PATH, RTLD_NOW | RTLD_LOCAL);
+    return handle == nullptr ? nullptr : reinterpret_cast<unary_fn>(dlsym(handle, name));
+}
 
 const Library quorvanta = load(QUORVANTA_MODULE_PATH);
 const Library platform_math = load(QUORVANTA_PLATFORM_MATH_MODULE_PATH);
@@ -272,6 +285,38 @@ Pass tail_pass(const std::vector<double>& xs, bool reference)
     };
 }
 
+const std::vector<double> accurate_arguments = tail_arguments(0.0, 8.0);
+
+std::vector<double> log_arguments()
+{
+    std::vector<double> x(1u << 16);
+    qv_generator state{91};
+    for (double& v : x) {
+        v = std::exp(qv_uniform(&state, -6.907755278982137, 6.907755278982137));
+    }
+    return x;
+}
+
+const std::vector<double> logarithm_arguments = log_arguments();
+
+Pass unary_pass(const std::vector<double>& xs, unary_fn f)
+{
+    return [&xs, f] {
+        double sum = 0.0;
+        for (double x : xs) {
+            sum += f(x);
+        }
+        return sum;
+    };
+}
+
+// The platform's counterparts of the accurate family.
+double glibc_cdf(double x) { return 0.5 * std::erfc(-x * 0.7071067811865476); }
+double glibc_sf(double x) { return 0.5 * std::erfc(x * 0.7071067811865476); }
+double glibc_logcdf(double x) { return std::log(0.5 * std::erfc(-x * 0.7071067811865476)); }
+double glibc_pdf(double x) { return std::exp(-0.5 * x * x) * 0.3989422804014327; }
+double glibc_log(double x) { return std::log(x); }
+
 // The typical cases on n threads at once, each thread a pass of its own:
 // n passes' worth of calls.
 Pass threads_pass(int n)
@@ -423,6 +468,25 @@ int main(int argc, char** argv)
                            tail_pass(central_arguments, true), tails, tails});
     comparisons.push_back({"alnorm/tail", "alnorm tail range vs erfc", tail_pass(tail_range_arguments, false),
                            tail_pass(tail_range_arguments, true), tails, tails});
+    const struct {
+        const char* name;
+        const char* label;
+        unary_fn reference;
+        const std::vector<double>* arguments;
+    } accurate[] = {
+        {"quorvanta_norm_cdf", "accurate Phi vs 0.5 erfc(-x/sqrt 2)", glibc_cdf, &accurate_arguments},
+        {"quorvanta_norm_sf", "accurate Q vs 0.5 erfc(x/sqrt 2)", glibc_sf, &accurate_arguments},
+        {"quorvanta_norm_logcdf", "accurate log Phi vs log(0.5 erfc(-x/sqrt 2))", glibc_logcdf, &accurate_arguments},
+        {"quorvanta_norm_pdf", "accurate phi vs exp(-x^2/2) / sqrt(2 pi)", glibc_pdf, &accurate_arguments},
+        {"quorvanta_log", "accurate log vs glibc's log", glibc_log, &logarithm_arguments},
+    };
+    for (const auto& a : accurate) {
+        const unary_fn f = load_accurate(a.name);
+        const double count = static_cast<double>(a.arguments->size());
+        comparisons.push_back({std::string("accurate/") + (a.name + 10), a.label,
+                               unary_pass(*a.arguments, f), unary_pass(*a.arguments, a.reference), count, count,
+                               f == nullptr ? "libquorvanta_accurate.so.1 not found" : nullptr});
+    }
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (int t : {2, 4, cores}) {
         if (t <= cores && (t < cores || t > 4)) {

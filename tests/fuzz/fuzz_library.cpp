@@ -10,14 +10,19 @@
 //     and otherwise lies in [0, 1];
 //   - fastbivnor stores and returns bivnor's bits, with its result cell
 //     aliasing an input;
-//   - the library's own exp and atan equal MPFR's correctly rounded ones.
+//   - the library's own exp and atan equal MPFR's correctly rounded ones;
+//   - the accurate family's Phi, Q, log Phi, phi and log equal MPFR's
+//     correctly rounded values, on the raw argument and on one moved into
+//     [-40, 40]; Phi(x) and Q(-x) are the same bits.
 // Inputs that run a T series for 1.6e8 iterations are legitimate; run with
 // a generous -timeout (utils/fuzz does).
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
+#include "accurate_reference.h"
 #include "core.h"
 #include "mpfr_reference.h"
 #include "portable_math.h"
@@ -127,6 +132,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const double a = quorvanta::portable::atan(argument);
         const double a_expected = reference(qvtest::Function::atan, argument);
         require(std::isnan(a_expected) ? std::isnan(a) : bits_of(a) == bits_of(a_expected));
+    }
+
+    // The accurate family.
+    const double accurate_arguments[] = {x, std::fmod(m, 40.0)};
+    for (double argument : accurate_arguments) {
+        for (qvtest::Accurate f : {qvtest::Accurate::cdf, qvtest::Accurate::sf, qvtest::Accurate::logcdf,
+                                   qvtest::Accurate::pdf, qvtest::Accurate::log}) {
+            const double got = qvtest::ours(f, argument);
+            const double expected = qvtest::reference(f, argument);
+            require(std::isnan(expected) ? std::isnan(got) : bits_of(got) == bits_of(expected));
+        }
+        const double cdf = quorvanta_norm_cdf(argument);
+        require(std::isnan(argument) || bits_of(cdf) == bits_of(quorvanta_norm_sf(-argument)));
     }
     return 0;
 }

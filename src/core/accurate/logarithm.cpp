@@ -90,9 +90,11 @@ DoublePair log_parts(double x) noexcept
     const double ln2_hi = 0x1.62e42fefa3800p-1;
     const double ln2_lo = 0x1.ef35793c76730p-45;
     const double ed = static_cast<double>(e);
-    const DoublePair s1 = two_sum(ed * ln2_hi, entry.minus_log_hi);
-    const DoublePair s2 = two_sum(s1.hi, r.hi);
-    const DoublePair s3 = two_sum(s2.hi, q_hi);
+    // Each sum's first term is the larger or zero: |e ln2| >= 0.69 > |log c|
+    // when e != 0, |log c| >= 0.0058 > |r| unless c = 1, |q| <= r^2/2 < |r|.
+    const DoublePair s1 = fast_two_sum(ed * ln2_hi, entry.minus_log_hi);
+    const DoublePair s2 = fast_two_sum(s1.hi, r.hi);
+    const DoublePair s3 = fast_two_sum(s2.hi, q_hi);
     const double lo = s1.lo + s2.lo + s3.lo + (ed * ln2_lo + entry.minus_log_lo + r.lo + q_lo);
     return fast_two_sum(s3.hi, lo);
 }
