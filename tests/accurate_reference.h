@@ -7,6 +7,7 @@
 
 #include <mpfr.h>
 
+#include <cmath>
 #include <initializer_list>
 
 #include "quorvanta_accurate.h"
@@ -63,7 +64,9 @@ inline double reference(Accurate f, double x)
         break;
     case Accurate::logcdf:
         mpfr_sqrt_ui(t, 2, MPFR_RNDN);
-        if (x < -1e6) {
+        if (x == HUGE_VAL) {
+            mpfr_set_zero(v, 1);  // log 1, not log1p(-0)
+        } else if (x < -1e6) {
             // exp(-x^2/2) is beyond even MPFR's exponents: the asymptotic
             // series, -x^2/2 - log(-x sqrt(2 pi)) + log(1 - 1/x^2 + 3/x^4
             // - 15/x^6 + 105/x^8), whose next term is below 1e-57.

@@ -18,12 +18,20 @@ cmake -S "$source_dir" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" -DCM
 cmake --build "$work/cmake-build" >/dev/null
 out=$("$work/cmake-build/consumer")
 [ "$out" = "$expected" ] || { echo "FAIL: CMake consumer printed '$out'"; fail=1; }
+accurate="3FEAEC4BD120D37D 3B226C75E84FB10D C1F2A05F20C6E8EA 3FD9884533D43651 40026BB1BBB55516"
+out=$("$work/cmake-build/accurate_consumer")
+[ "$out" = "$accurate" ] || { echo "FAIL: CMake consumer of the accurate family printed '$out'"; fail=1; }
 
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 # shellcheck disable=SC2046
 cc -o "$work/pkg-consumer" "$source_dir/consumer.c" $(pkg-config --cflags --libs quorvanta) -Wl,-rpath,"$prefix/lib"
 out=$("$work/pkg-consumer")
 [ "$out" = "$expected" ] || { echo "FAIL: pkg-config consumer printed '$out'"; fail=1; }
+# shellcheck disable=SC2046
+cc -o "$work/pkg-accurate" "$source_dir/accurate_consumer.c" $(pkg-config --cflags --libs quorvanta_accurate) \
+    -Wl,-rpath,"$prefix/lib"
+out=$("$work/pkg-accurate")
+[ "$out" = "$accurate" ] || { echo "FAIL: pkg-config consumer of the accurate family printed '$out'"; fail=1; }
 
-[ $fail -eq 0 ] && echo "CMake and pkg-config consumers build against the installed tree and get the expected bits"
+[ $fail -eq 0 ] && echo "CMake and pkg-config consumers of both libraries build against the installed tree and get the expected bits"
 exit $fail
