@@ -13,10 +13,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace quorvanta::extended {
+#include "uint128.h"
 
-__extension__ typedef unsigned __int128 u128;
-__extension__ typedef __int128 i128;
+namespace quorvanta::extended {
 
 // A 128-bit constant as two 64-bit halves, as the generated tables hold it.
 struct Fixed {
@@ -133,13 +132,27 @@ inline bool round_if_decided(double hi, double lo, double error, double& result)
 
 constexpr int fixed_scale = 126;
 
+// The number of leading zero bits of x > 0.
+inline int leading_zeros(std::uint64_t x)
+{
+#if defined(__GNUC__)
+    return __builtin_clzll(x);
+#else
+    int n = 0;
+    for (std::uint64_t bit = 1ull << 63; (x & bit) == 0; bit >>= 1) {
+        ++n;
+    }
+    return n;
+#endif
+}
+
 inline int leading_bit(u128 m)
 {
     const auto high = static_cast<std::uint64_t>(m >> 64);
     if (high != 0) {
-        return 127 - __builtin_clzll(high);
+        return 127 - leading_zeros(high);
     }
-    return 63 - __builtin_clzll(static_cast<std::uint64_t>(m));
+    return 63 - leading_zeros(static_cast<std::uint64_t>(m));
 }
 
 // round(a * b / 2^126).  The product must be below 2^254.

@@ -32,7 +32,9 @@
 // log(NaN) = NaN, log(1) = +0.
 #include "quorvanta_accurate.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "accurate.h"
 #include "extended_arithmetic.h"
@@ -123,12 +125,12 @@ double logarithm(double x) noexcept
         return x + x;
     }
     if (x == 0.0) {
-        return -__builtin_inf();
+        return -HUGE_VAL;
     }
     if (x < 0.0) {
-        return __builtin_nan("");
+        return std::numeric_limits<double>::quiet_NaN();
     }
-    if (x == __builtin_inf()) {
+    if (x == HUGE_VAL) {
         return x;
     }
     if (x == 1.0) {

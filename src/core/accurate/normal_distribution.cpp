@@ -39,7 +39,9 @@
 // x > 38.62; phi(x) rounds to 0 for |x| > 38.6.
 #include "quorvanta_accurate.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <cstring>
 
 #include "accurate.h"
@@ -326,6 +328,29 @@ Wide upper_tail(double x)
     return x < 0 ? to_wide(1.0) - small : small;
 }
 
+// log Phi(-z) for z >= 2^96: -z^2/2 - log(z sqrt(2 pi)) - ..., where the
+// terms after the first are below 2^-190 of it (log(z)/z^2 < 2^-185), too
+// small for the wide sum to keep, but not for the rounding: z^2/2 has up
+// to 106 bits and may lie exactly halfway between two doubles, and then
+// the negative rest decides that the result is the one of larger
+// magnitude.  z (z/2) = p + p' exactly; p' is p's rounding error.
+double log_lower_tail_far(double z)
+{
+    if (z > 1.8961503816218355e154) {
+        return -HUGE_VAL;  // z^2/2 beyond the largest double
+    }
+    const DoublePair half = two_prod(z, 0.5 * z);
+    const double unit = quorvanta::extended::power_of_two(
+        static_cast<int>((quorvanta::extended::bits_of(half.hi) >> 52) & 0x7FF) - 1023 - 52);
+    // half.lo is within half a unit of half.hi's last place; exactly half a
+    // unit is the tie.
+    double magnitude = half.hi;
+    if (half.lo == 0.5 * unit) {
+        magnitude = half.hi + unit;  // just above the midpoint: round up
+    }
+    return -magnitude;  // also right when p' is -half a unit: just above it
+}
+
 }  // namespace
 
 double upper_tail_probability(double x) noexcept
@@ -355,7 +380,7 @@ double log_lower_tail_probability(double x) noexcept
     }
     if (x > 40.0) {
         // -Q(x), below a quarter of the smallest subnormal; at +inf exactly 0.
-        return x == __builtin_inf() ? 0.0 : -0.0;
+        return x == HUGE_VAL ? 0.0 : -0.0;
     }
     double result = 0.0;
     if (x > -40.0 && x < 37.5 && log_lower_tail_fast(x, result)) {
@@ -367,12 +392,15 @@ double log_lower_tail_probability(double x) noexcept
     if (x >= -5.0) {
         return round_wide(wide_log(upper_tail(-x)));
     }
-    if (x == -__builtin_inf()) {
+    if (x == -HUGE_VAL) {
         return x;
     }
     // -z^2/2 - log sqrt(2 pi) + log R(z); for z above about 1.9e154 the
     // first term alone overflows a double.
     const double z = -x;
+    if (z >= 0x1p96) {
+        return log_lower_tail_far(z);
+    }
     const Wide sum = negated(half_square(z)) - log_sqrt_2pi() + wide_log(mills_ratio(z));
     return round_wide(sum);
 }

@@ -5,6 +5,8 @@
 #ifndef QUORVANTA_CORE_ACCURATE_WIDE_ELEMENTARY_H
 #define QUORVANTA_CORE_ACCURATE_WIDE_ELEMENTARY_H
 
+#include <cmath>
+
 #include "wide_float.h"
 
 namespace quorvanta::accurate {
@@ -26,7 +28,7 @@ inline Wide wide_exp(const Wide& z)
 {
     bool ignored = false;
     const double zd = to_double(z, 0, ignored);
-    const double kd = __builtin_floor(zd * 1.4426950408889634 + 0.5);
+    const double kd = std::floor(zd * 1.4426950408889634 + 0.5);
     const auto k = static_cast<long long>(kd);
     const Wide r = z - to_wide(kd) * wide_ln2();
     const Wide small = scaled(r, -10);

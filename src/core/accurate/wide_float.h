@@ -19,9 +19,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "extended_arithmetic.h"
+
 namespace quorvanta::accurate {
 
-__extension__ typedef unsigned __int128 wide_u128;
+using wide_u128 = quorvanta::extended::u128;
 
 struct Wide {
     bool negative;
@@ -46,8 +48,6 @@ inline Wide wide_constant(int exponent, std::uint64_t m0, std::uint64_t m1, std:
 
 namespace wide_detail {
 
-inline int leading_zeros(std::uint64_t x) { return x == 0 ? 64 : __builtin_clzll(x); }
-
 // Shifts a four-limb significand left until its top bit is set, adjusting
 // the exponent, and keeps the top three limbs.
 inline Wide normalized(bool negative, int exponent, std::uint64_t l0, std::uint64_t l1, std::uint64_t l2,
@@ -63,7 +63,7 @@ inline Wide normalized(bool negative, int exponent, std::uint64_t l0, std::uint6
         l3 = 0;
         exponent -= 64;
     }
-    const int shift = leading_zeros(l0);
+    const int shift = quorvanta::extended::leading_zeros(l0);
     if (shift != 0) {
         l0 = (l0 << shift) | (l1 >> (64 - shift));
         l1 = (l1 << shift) | (l2 >> (64 - shift));

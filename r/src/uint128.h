@@ -1,0 +1,1 @@
+../../src/core/uint128.h
