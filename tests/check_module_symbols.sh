@@ -12,7 +12,8 @@ machine=$(readelf -h "$module" | sed -n 's/^ *Machine: *//p')
 if [ -n "$expected_machine" ] && [ "$machine" != "$expected_machine" ]; then
     echo "machine '$machine', expected $expected_machine"; fail=1
 fi
-exports=$(readelf --dyn-syms -W "$module" | awk 'NR > 3 && $5 != "LOCAL" && $7 != "UND" && $8 != "" {print $8}' \
+# The name is the last field (POWER's readelf adds a local-entry column).
+exports=$(readelf --dyn-syms -W "$module" | awk 'NR > 3 && $5 != "LOCAL" && $0 !~ / UND / && NF >= 8 {print $NF}' \
     | sort | tr '\n' ' ')
 if [ "$exports" != "alnorm bivnor fastbivnor " ]; then
     echo "dynamic symbols: '$exports', expected 'alnorm bivnor fastbivnor '"; fail=1
@@ -27,6 +28,6 @@ for lib in $needed; do
     esac
 done
 if readelf -d "$module" | grep -q TEXTREL; then echo "text relocations"; fail=1; fi
-imports=$(readelf --dyn-syms -W "$module" | awk '$7 == "UND" && $8 != "" {print $8}' | sort | tr '\n' ' ')
+imports=$(readelf --dyn-syms -W "$module" | awk '/ UND / && $NF != "UND" {print $NF}' | sort | tr '\n' ' ')
 echo "machine $machine; exports: $exports; SONAME $soname; needs: ${needed:-nothing}; imports: ${imports:-nothing}"
 exit $fail

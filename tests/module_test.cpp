@@ -212,7 +212,13 @@ void set_flush_to_zero(bool on)
     const std::uint64_t fz = std::uint64_t{1} << 24;
     __builtin_aarch64_set_fpcr64((__builtin_aarch64_get_fpcr64() & ~fz) | (on ? fz : 0u));
 }
+#endif
+#if defined(__SSE2__) || defined(__aarch64__)
+constexpr bool has_flush_to_zero = true;
 #else
+// s390x, POWER, RISC-V and 32-bit ARM: no flush-to-zero control this test
+// sets (RISC-V and z have none at all).
+constexpr bool has_flush_to_zero = false;
 std::uint64_t control_state() { return 0; }
 std::uint64_t save_control() { return 0; }
 void restore_control(std::uint64_t) {}
@@ -285,6 +291,9 @@ TEST(FloatingPointEnvironment, OtherRoundingModesChangeMostTypicalResults)
 
 TEST(FloatingPointEnvironment, FlushToZeroChangesResultsWithSubnormalIntermediates)
 {
+    if (!has_flush_to_zero) {
+        GTEST_SKIP() << "no flush-to-zero control on this processor";
+    }
     Module module;
     ASSERT_TRUE(module.ready());
     const std::uint64_t saved = save_control();
@@ -333,6 +342,24 @@ TEST(FloatingPointEnvironment, StatusFlagsAreRaisedAndUnmaskedExceptionsTrap)
     action.sa_handler = on_trap;
     sigemptyset(&action.sa_mask);
     ASSERT_EQ(sigaction(SIGFPE, &action, &previous), 0);
+    // First the test's own invalid operation: an emulator may accept the
+    // unmasking and still deliver no trap (qemu-i386 does).
+    volatile bool probe_trapped = false;
+    if (sigsetjmp(trap_return, 1) == 0) {
+        feenableexcept(FE_INVALID);
+        volatile double zero = 0.0;
+        volatile double quotient = zero / zero;
+        static_cast<void>(quotient);
+    } else {
+        probe_trapped = true;
+    }
+    fedisableexcept(FE_ALL_EXCEPT);
+    restore_control(saved);
+    feclearexcept(FE_ALL_EXCEPT);
+    if (!probe_trapped) {
+        sigaction(SIGFPE, &previous, nullptr);
+        GTEST_SKIP() << "this processor's emulator delivers no floating-point trap";
+    }
     volatile bool trapped = false;
     if (sigsetjmp(trap_return, 1) == 0) {
         feenableexcept(FE_INVALID);
