@@ -43,3 +43,21 @@ case "$status" in
 esac
 R CMD INSTALL -l "$work/library" "$tarball" >/dev/null
 R_LIBS="$work/library" Rscript -e 'stopifnot(quorvanta::bivnor(1, 1, 0.5) == 0.06251409468739538)'
+
+# A user's own flags in ~/.R/Makevars (contraction, unsafe math, the
+# machine's widest instructions) come before the core's rules on every
+# compile line and change no bit: the package's tests, unseen cases
+# against the module included, pass on that build too.
+printf '%s\n' 'CXX17FLAGS = -O2 -march=native -ffp-contract=fast -funsafe-math-optimizations' \
+    'CXXFLAGS = -O2 -ffp-contract=fast -funsafe-math-optimizations' >"$work/hostile.mk"
+mkdir -p "$work/hostile"
+R_MAKEVARS_USER="$work/hostile.mk" R CMD INSTALL -l "$work/hostile" "$tarball" >"$work/hostile.log" 2>&1 \
+    || { cat "$work/hostile.log"; exit 1; }
+grep -q -- '-funsafe-math-optimizations .*-fno-unsafe-math-optimizations' "$work/hostile.log" \
+    || { echo "the core's rules do not come last:"; grep -- '-c owen_t.cpp' "$work/hostile.log"; exit 1; }
+QUORVANTA_EVALUATOR=$evaluator QUORVANTA_MODULE=$module R_LIBS="$work/hostile" Rscript -e '
+    library(quorvanta)
+    results <- tinytest::run_test_dir(system.file("tinytest", package = "quorvanta"), verbose = 0)
+    print(summary(results))
+    quit(status = if (all(as.logical(results))) 0 else 1)' || { echo "the build with hostile flags fails its tests"; exit 1; }
+echo "R package built with hostile user flags: the same bits"

@@ -6,17 +6,7 @@
 
 #include "quorvanta.h"
 
-// The arithmetic of the core is exact to the last bit only when every
-// operation rounds to binary64 on its own.  Refuse builds that would break
-// that silently.  (Contraction cannot be detected here; the build turns it
-// off for the core's target and a test compares against a -march=native
-// build that has FMA available.)
-#if defined(__FAST_MATH__)
-#error "the numerical core must not be compiled with fast-math"
-#endif
-#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
-#error "the numerical core needs binary64 evaluation (SSE2), not x87"
-#endif
+#include "floating_point_rules.h"
 
 // The exponential factor exp(-y), y = z^2 / 2, that a normal tail in its
 // tail range computed.  A T term whose abscissa has the same half square

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "floating_point_rules.h"
 #include "uint128.h"
 
 namespace quorvanta::extended {

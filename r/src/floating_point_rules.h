@@ -1,0 +1,1 @@
+../../src/core/floating_point_rules.h
