@@ -70,8 +70,13 @@ inline double reference(Accurate f, double x)
             // exp(-x^2/2) is beyond even MPFR's exponents: the asymptotic
             // series, -x^2/2 - log(-x sqrt(2 pi)) + log(1 - 1/x^2 + 3/x^4
             // - 15/x^6 + 105/x^8), whose next term is below 1e-57.
+            // x^2/2 has twice x's exponent in bits above the rest of the
+            // sum, which must still decide a tie: the precision grows with it.
+            const mpfr_prec_t precision = 320 + 2 * (std::ilogb(x) + 1);
+            mpfr_set_prec(t, precision);
+            mpfr_prec_round(v, precision, MPFR_RNDN);
             mpfr_t u, s;
-            mpfr_inits2(320, u, s, static_cast<mpfr_ptr>(nullptr));
+            mpfr_inits2(precision, u, s, static_cast<mpfr_ptr>(nullptr));
             mpfr_ui_div(u, 1, v, MPFR_RNDN);
             mpfr_sqr(u, u, MPFR_RNDN);  // 1/x^2
             mpfr_set_ui(s, 105, MPFR_RNDN);
