@@ -21,26 +21,13 @@ import sys
 import gmpy2
 from gmpy2 import mpfr
 
+from generate_math_tables import dd, round_bits, to_double
+
 gmpy2.get_context().precision = 2400
 
 LOG_ENTRIES = 256
 LOG_SHIFT_FROM = 106  # from m = 1 + 106/256 = 1.4140625 on, m/2 and e + 1
 DOUBLE_DOUBLE_TERMS = 4
-
-
-def to_double(v):
-    with gmpy2.local_context(gmpy2.get_context(), precision=53, round=gmpy2.RoundToNearest):
-        return float(+v)
-
-
-def round_bits(v, bits):
-    with gmpy2.local_context(gmpy2.get_context(), precision=bits, round=gmpy2.RoundToNearest):
-        return float(+v)
-
-
-def dd(v):
-    hi = to_double(v)
-    return hi, to_double(v - mpfr(hi))
 
 
 def log_table(w):
