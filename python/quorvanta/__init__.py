@@ -50,16 +50,24 @@ _SLICES_PER_THREAD = 32
 _MIN_ELEMENTS_PER_SLICE = 1 << 12
 
 
+def _cores():
+    return len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 1)
+
+
 def _thread_count(threads):
+    """threads as a count of threads: a non-negative integer (a bool is
+    refused: threads=False meant all cores), 0 for all cores, capped at the
+    cores this process may run on (more threads would only wait)."""
+    if isinstance(threads, (bool, np.bool_)):
+        raise TypeError("threads must be an integer count, not a bool")
     try:
         count = operator.index(threads)
     except TypeError:
         raise TypeError("threads must be an integer, not %s" % type(threads).__name__) from None
     if count < 0:
         raise ValueError("threads must be 0 (all cores) or a positive count, not %d" % count)
-    if count == 0:
-        count = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 1)
-    return count
+    cores = _cores()
+    return cores if count == 0 else min(count, cores)
 
 
 def _is_dask(values):
@@ -72,7 +80,10 @@ def _is_other_array_type(values):
                for v in values)
 
 
-def _on_dask(function, values, threads):
+def _on_dask(function, values, threads, out=None):
+    if out is not None:
+        raise TypeError("out= cannot be used with dask arrays: the result is a dask array, "
+                        "computed later; write it with da.store or compute it first")
     import dask.array as da
 
     arrays = da.broadcast_arrays(*(da.asarray(v) for v in values))
@@ -220,12 +231,17 @@ def _selector(upper):
     rules would for an int32 argument."""
     selector = np.asarray(upper)
     if selector.dtype.kind == "O":
+        # Python objects: integers only, as operator.index takes them (a
+        # Fraction or a Decimal would otherwise be truncated to one).
         try:
-            selector = np.array(selector.tolist(), dtype=np.int64)
+            whole = [operator.index(v) for v in selector.ravel().tolist()]
+        except TypeError:
+            raise TypeError("upper must be an integer selector (1 upper tail, 0 lower tail); "
+                            "got a non-integral object") from None
+        try:
+            selector = np.array(whole, dtype=np.int64).reshape(selector.shape)
         except OverflowError:
             raise OverflowError("upper must be a 32-bit signed integer") from None
-        except (TypeError, ValueError):
-            raise TypeError("upper must be an integer selector (1 upper tail, 0 lower tail)") from None
     kind = selector.dtype.kind
     if kind not in "biu":
         raise TypeError("upper must be an integer selector (1 upper tail, 0 lower tail), not %s"
@@ -241,9 +257,9 @@ def _selector(upper):
 
 def _bivariate(function, ufunc, values, out, threads):
     """A package function of (limit, limit, correlation) over its ufunc."""
+    _thread_count(threads)
     if _is_dask(values):
-        _thread_count(threads)
-        return _on_dask(function, values, threads)
+        return _on_dask(function, values, threads, out)
     if out is None and _is_other_array_type(values):
         return ufunc(*values)
     arrays = [np.asarray(v) for v in values]
@@ -263,8 +279,9 @@ def bivnor(h, k, r, out=None, *, threads=1):
     integers and lists are converted to float64 as numpy would, strings and
     complex numbers raise TypeError.  Dask arrays give a dask array.
     out: an array of the broadcast shape to write into (returned).
-    threads: how many threads share a large array; 0 means all cores of
-    this process.  The default is 1: the result is the same for every
+    threads: how many threads share a large array, a non-negative integer
+    (not a bool); 0 means all cores of this process, and no count goes
+    beyond them.  The default is 1: the result is the same for every
     count, and hosts that already run one call per core (dask workers, a
     process pool, a web server) would only be slowed by more threads.
 
@@ -298,9 +315,9 @@ def alnorm(x, upper=1, out=None, *, threads=1):
     for bivnor.
     """
     values = (x, upper)
+    _thread_count(threads)
     if _is_dask(values):
-        _thread_count(threads)
-        return _on_dask(alnorm, values, threads)
+        return _on_dask(alnorm, values, threads, out)
     selector = _selector(upper)
     if out is None and _is_other_array_type(values):
         return _ufuncs.alnorm(x, selector)
@@ -318,9 +335,9 @@ def alnorm(x, upper=1, out=None, *, threads=1):
 
 def _unary(function, ufunc, x, out, threads):
     values = (x,)
+    _thread_count(threads)
     if _is_dask(values):
-        _thread_count(threads)
-        return _on_dask(function, values, threads)
+        return _on_dask(function, values, threads, out)
     if out is None and _is_other_array_type(values):
         return ufunc(x)
     return _finish(_evaluate(ufunc, [np.asarray(x)], out, threads), values, out)

@@ -1,8 +1,11 @@
 """numpy's conventions: broadcasting, out=, strides, conversion, scalars,
 threads, the GIL and memory."""
+import os
 import threading
 import time
 import tracemalloc
+from decimal import Decimal
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -87,6 +90,13 @@ def test_conversions_and_scalars():
     lambda: quorvanta.alnorm(1.0, "upper"),
     lambda: quorvanta.alnorm(1.0, np.array([0.5])),
     lambda: quorvanta.bivnor(1, 1, 0.5, threads=1.5),
+    # threads=False once meant all cores; a bool is no count.
+    lambda: quorvanta.bivnor(1, 1, 0.5, threads=False),
+    lambda: quorvanta.norm_cdf(1.0, threads=True),
+    # Integral selectors only: these were truncated to 0 and 1.
+    lambda: quorvanta.alnorm(1.0, Fraction(1, 2)),
+    lambda: quorvanta.alnorm(1.0, Decimal("1.5")),
+    lambda: quorvanta.alnorm([1.0, 2.0], np.array([1, Fraction(3, 2)], dtype=object)),
 ])
 def test_type_errors(call):
     with pytest.raises(TypeError):
@@ -99,6 +109,14 @@ def test_type_errors(call):
 def test_selectors_outside_32_bits_raise_instead_of_wrapping(upper):
     with pytest.raises(OverflowError):
         quorvanta.alnorm(1.0, upper)
+
+
+def test_thread_counts_beyond_the_cores_are_capped():
+    h = np.linspace(-3, 3, 1 << 17)
+    before = threading.active_count()
+    expected = quorvanta.bivnor(h, 0.5, 0.3)
+    assert same_bits(quorvanta.bivnor(h, 0.5, 0.3, threads=10**9), expected)
+    assert threading.active_count() <= before + len(os.sched_getaffinity(0))
 
 
 def test_negative_thread_count_raises():

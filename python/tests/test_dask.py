@@ -35,3 +35,12 @@ def test_a_cluster_of_processes_gives_the_same_bits(client):
 def test_bad_arguments_are_refused_before_any_block_runs():
     with pytest.raises(ValueError):
         quorvanta.bivnor(da.zeros(10, chunks=5), 0.0, 0.5, threads=-1)
+
+
+def test_out_with_a_dask_array_raises_instead_of_being_ignored():
+    h = da.from_array(np.linspace(-2, 2, 100), chunks=30)
+    for call in (lambda: quorvanta.bivnor(h, 0.5, 0.3, out=np.empty(100)),
+                 lambda: quorvanta.alnorm(h, 1, out=np.empty(100)),
+                 lambda: quorvanta.norm_cdf(h, out=np.empty(100))):
+        with pytest.raises(TypeError, match="out= cannot be used with dask arrays"):
+            call()
