@@ -17,18 +17,39 @@ thread_count <- function(threads, caller) {
   as.integer(threads)
 }
 
+# NaN from arguments none of which is NaN gets pnorm's warning.  anyNA
+# allocates nothing, so a result without NaN costs no copy.
+warn_nan <- function(result, ...) {
+  if (anyNA(result)) {
+    produced <- is.nan(result)
+    for (argument in list(...)) {
+      produced <- produced & !is.nan(rep_len(as.double(argument), length(result)))
+    }
+    if (any(produced)) warning(simpleWarning("NaNs produced", call = sys.call(-1)))
+  }
+  result
+}
+
 bivnor <- function(h, k, r, threads = 1L) {
   check_numeric(h, "h", "bivnor")
   check_numeric(k, "k", "bivnor")
   check_numeric(r, "r", "bivnor")
-  .Call(C_quorvanta_bivnor, h, k, r, thread_count(threads, "bivnor"), FALSE)
+  warn_nan(.Call(C_quorvanta_bivnor, h, k, r, thread_count(threads, "bivnor"), FALSE), h, k, r)
 }
 
-pbivnor <- function(x, y, rho, threads = 1L) {
+pbivnor <- function(x, y, rho = 0, threads = 1L) {
+  # pbivnorm's form: the two limits as the columns of one matrix.
+  if (missing(y)) {
+    if (!is.matrix(x) || ncol(x) != 2L) {
+      stop("pbivnor: give y, or x as a matrix of two columns (the limits x and y)", call. = FALSE)
+    }
+    y <- x[, 2L]
+    x <- x[, 1L]
+  }
   check_numeric(x, "x", "pbivnor")
   check_numeric(y, "y", "pbivnor")
   check_numeric(rho, "rho", "pbivnor")
-  .Call(C_quorvanta_bivnor, x, y, rho, thread_count(threads, "pbivnor"), TRUE)
+  warn_nan(.Call(C_quorvanta_bivnor, x, y, rho, thread_count(threads, "pbivnor"), TRUE), x, y, rho)
 }
 
 alnorm <- function(x, upper = 1L, threads = 1L) {

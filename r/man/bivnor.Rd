@@ -10,10 +10,12 @@
 }
 \usage{
 bivnor(h, k, r, threads = 1L)
-pbivnor(x, y, rho, threads = 1L)
+pbivnor(x, y, rho = 0, threads = 1L)
 }
 \arguments{
-  \item{h, k, x, y}{numeric vectors of limits.}
+  \item{h, k, x, y}{numeric vectors of limits; for \code{pbivnor}, as
+    \code{pbivnorm} takes them, \code{x} may instead be a matrix of two
+    columns, the limits x and y, with \code{y} left out.}
   \item{r, rho}{numeric vector of correlations.}
   \item{threads}{how many threads share a long computation; \code{0} means
     all cores. The default is 1: the result is the same for every count,
@@ -28,7 +30,15 @@ pbivnor(x, y, rho, threads = 1L)
   does. Logical and integer values are taken as doubles.
 
   \code{pbivnor(x, y, rho)} is exactly \code{bivnor(-x, -y, rho)}, to the bit:
-  negation flips a sign and nothing else.
+  negation flips a sign and nothing else. \code{rho} defaults to 0, as in
+  \code{pbivnorm}. A NaN result from arguments none of which is NaN (an
+  infinite limit, say) comes with the warning "NaNs produced", as
+  \code{pnorm} gives it.
+
+  Accuracy: the results are those of the library's method (Donnelly's
+  algorithm), accurate to about 1e-9 in absolute terms, up to 3e-7 near its
+  cut-off at 5, and not in relative terms: small probabilities may be far
+  off, see the README's numerical promises.
 
   Each result is bit for bit the value of the Quorvanta library's
   \code{bivnor} for the same doubles: \code{-1} exactly where |r| > 1
