@@ -184,6 +184,8 @@ TEST(AccurateNormal, SpecialValuesAndEdges)
     // of log Phi decides (found by the fuzz target).
     edges.push_back(-9.865136835994168e+48);
     edges.push_back(-4.237731127990909e+83);  // the same, and beyond the reference's first precision
+    edges.push_back(-HUGE_VAL);
+    edges.push_back(HUGE_VAL);
     edges.push_back(-0x1.0000000000001p100);
     for (Accurate f : {Accurate::cdf, Accurate::sf, Accurate::logcdf, Accurate::pdf}) {
         EXPECT_EQ(check(f, edges), 0) << name_of(f);

@@ -66,6 +66,8 @@ inline double reference(Accurate f, double x)
         mpfr_sqrt_ui(t, 2, MPFR_RNDN);
         if (x == HUGE_VAL) {
             mpfr_set_zero(v, 1);  // log 1, not log1p(-0)
+        } else if (x == -HUGE_VAL) {
+            mpfr_set_inf(v, -1);  // log 0
         } else if (x < -1e6) {
             // exp(-x^2/2) is beyond even MPFR's exponents: the asymptotic
             // series, -x^2/2 - log(-x sqrt(2 pi)) + log(1 - 1/x^2 + 3/x^4
