@@ -26,8 +26,9 @@ fi
 
 rm -rf "$work"
 mkdir -p "$work/library"
+"$source_dir/utils/prepare_r_package" "$work/package"
 cd "$work"
-R CMD build "$source_dir/r"
+R CMD build "$work/package"
 tarball=quorvanta_$package.tar.gz
 # The tarball stands alone: no link back into the repository.
 if tar tvzf "$tarball" | grep -q '^l'; then
@@ -61,3 +62,30 @@ QUORVANTA_EVALUATOR=$evaluator QUORVANTA_MODULE=$module R_LIBS="$work/hostile" R
     print(summary(results))
     quit(status = if (all(as.logical(results))) 0 else 1)' || { echo "the build with hostile flags fails its tests"; exit 1; }
 echo "R package built with hostile user flags: the same bits"
+
+# R on Windows: no configure but configure.win, and src/Makevars.win in
+# place of src/Makevars.  Run the Windows script here, install with what it
+# wrote and no configure (what a Windows build gets), and pass the tests.
+rm -rf "$work/windows" && cp -R "$work/package" "$work/windows"
+(cd "$work/windows" && R_HOME=$(R RHOME) sh ./configure.win >/dev/null && mv src/Makevars.win src/Makevars)
+grep -q -- '-ffp-contract=off' "$work/windows/src/Makevars" || { echo "configure.win wrote no floating-point rules"; exit 1; }
+mkdir -p "$work/windows-library"
+R CMD INSTALL --no-configure -l "$work/windows-library" "$work/windows" >"$work/windows.log" 2>&1 \
+    || { cat "$work/windows.log"; exit 1; }
+QUORVANTA_EVALUATOR=$evaluator QUORVANTA_MODULE=$module R_LIBS="$work/windows-library" Rscript -e '
+    library(quorvanta)
+    results <- tinytest::run_test_dir(system.file("tinytest", package = "quorvanta"), verbose = 0)
+    quit(status = if (all(as.logical(results))) 0 else 1)' || { echo "the Windows build files fail the tests"; exit 1; }
+# And MinGW-w64, R's compiler on Windows, on the core's sources with the
+# Windows files' flags: no warning (a function redeclared without its
+# dllimport, say).
+if command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1; then
+    flags=$(sed -n 's/^PKG_CPPFLAGS = //p' "$work/windows/src/Makevars")
+    rules=$(sed -n 's/.*-O3 \(-ffp-contract=off[^c]*\) -c .*/\1/p' "$work/windows/src/Makevars" | head -1)
+    for source in "$work/windows/src"/*.cpp; do
+        [ "$(basename "$source")" = quorvanta_r.cpp ] && continue  # needs R's headers
+        (cd "$work/windows/src" && x86_64-w64-mingw32-g++ -std=gnu++17 $flags $rules -O3 -Wall -Wextra -Werror \
+            -c "$source" -o /dev/null) || { echo "MinGW warns on $(basename "$source")"; exit 1; }
+    done
+fi
+echo "R package from its Windows build files: the same bits, and no MinGW warning"

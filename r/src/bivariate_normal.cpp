@@ -1,1 +1,0 @@
-../../src/core/bivariate_normal.cpp

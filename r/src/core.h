@@ -1,1 +1,0 @@
-../../src/core/core.h

@@ -1,1 +1,0 @@
-../../src/core/exponential.cpp

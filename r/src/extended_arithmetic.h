@@ -1,1 +1,0 @@
-../../src/core/extended_arithmetic.h

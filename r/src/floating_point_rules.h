@@ -1,1 +1,0 @@
-../../src/core/floating_point_rules.h

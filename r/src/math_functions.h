@@ -1,1 +1,0 @@
-../../src/core/math_functions.h

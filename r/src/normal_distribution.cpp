@@ -1,1 +1,0 @@
-../../src/core/accurate/normal_distribution.cpp

@@ -1,1 +1,0 @@
-../../src/core/normal_tail.cpp

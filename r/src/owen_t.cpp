@@ -1,1 +1,0 @@
-../../src/core/owen_t.cpp

@@ -1,1 +1,0 @@
-../../src/core/portable_math.h

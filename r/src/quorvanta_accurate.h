@@ -1,1 +1,0 @@
-../../include/quorvanta_accurate.h

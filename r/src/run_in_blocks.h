@@ -1,1 +1,0 @@
-../../src/bindings/run_in_blocks.h

@@ -1,1 +1,0 @@
-../../src/core/uint128.h

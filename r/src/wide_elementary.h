@@ -1,1 +1,0 @@
-../../src/core/accurate/wide_elementary.h

@@ -1,1 +1,0 @@
-../../src/core/accurate/wide_float.h
