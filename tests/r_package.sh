@@ -89,3 +89,25 @@ if command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1; then
     done
 fi
 echo "R package from its Windows build files: the same bits, and no MinGW warning"
+
+# Ctrl-C: a slow call (each element a T series of 1.6e8 iterations, about
+# 0.2 s) ends within a second of SIGINT, with R's interrupt, and nothing of
+# it goes on running.
+cat >"$work/slow.R" <<'SLOW'
+start <- NULL
+result <- tryCatch({
+    start <- Sys.time()
+    quorvanta::bivnor(rep(0, 200), 13.5, 0.7071067811865476)
+}, interrupt = function(e) "interrupted")
+cat(if (identical(result, "interrupted")) "interrupted" else "finished", "\n")
+SLOW
+R_LIBS="$work/library" Rscript "$work/slow.R" >"$work/slow.out" 2>&1 &
+slow=$!
+sleep 2
+sent=$(date +%s%N)
+kill -INT "$slow"
+wait "$slow" || true
+elapsed_ms=$(( ($(date +%s%N) - sent) / 1000000 ))
+grep -q interrupted "$work/slow.out" || { echo "a slow R call was not interrupted: $(cat "$work/slow.out")"; exit 1; }
+[ "$elapsed_ms" -lt 1000 ] || { echo "a slow R call took $elapsed_ms ms to end after SIGINT"; exit 1; }
+echo "R: a slow call ended $elapsed_ms ms after SIGINT"

@@ -19,6 +19,10 @@
 #include "quorvanta_accurate.h"
 #include "run_in_blocks.h"
 
+// R's interrupt, raised again after the threads have ended (declared in
+// R's R_ext/GraphicsDevice.h, which a package has no other use for).
+extern "C" void Rf_onintr(void);
+
 namespace {
 
 // R's NA_real_ is the NaN whose low word is 1954; any other NaN is NaN.
@@ -130,6 +134,18 @@ struct UnaryJob {
 // Below this many elements per thread, a thread costs more than it saves.
 constexpr R_xlen_t min_per_thread = 16384;
 
+// Whether the user has asked to interrupt (Ctrl-C, or setTimeLimit's
+// time is up), asked so that R's jump out of the check lands here, inside
+// the call, and not past the threads still running.
+void check_interrupt(void*) { R_CheckUserInterrupt(); }
+struct RInterrupted {
+    bool operator()() const { return R_ToplevelExec(check_interrupt, nullptr) == FALSE; }
+};
+
+// The loops run on the calling thread (and threads of their own), checking
+// for an interrupt between blocks; one that arrives stops the work, and
+// then R's interrupt is raised again once every thread has finished, with
+// nothing of the call's left running.
 template <typename Job>
 void run(const Job& job, R_xlen_t n, int threads)
 {
@@ -138,11 +154,11 @@ void run(const Job& job, R_xlen_t n, int threads)
     }
     const R_xlen_t most = std::max<R_xlen_t>(1, n / min_per_thread);
     const int count = static_cast<int>(std::min<R_xlen_t>(threads, most));
-    if (count <= 1) {
-        job(0, n);
-        return;
+    const bool completed = count <= 1 ? quorvanta::bindings::run_interruptible(job, n, RInterrupted{})
+                                      : quorvanta::bindings::run_in_blocks(job, n, count, RInterrupted{});
+    if (!completed) {
+        Rf_onintr();
     }
-    quorvanta::bindings::run_in_blocks(job, n, count);
 }
 
 R_xlen_t common_length(std::initializer_list<SEXP> arguments)
