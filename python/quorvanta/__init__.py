@@ -25,6 +25,7 @@ work on dask arrays block by block.
 import operator
 import os
 import threading
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
@@ -118,7 +119,7 @@ def _evaluate(ufunc, arrays, out, threads):
         shape = np.broadcast_shapes(*shapes)
     size = int(np.prod(shape, dtype=np.int64))
     count = min(count, max(1, size // _MIN_ELEMENTS_PER_THREAD))
-    if count <= 1 or not shape:
+    if not shape or (count <= 1 and len(shape) != 1):
         return ufunc(*arrays, out=out)
     if out is None:
         out = np.empty(shape, dtype=np.float64)
@@ -127,10 +128,16 @@ def _evaluate(ufunc, arrays, out, threads):
     # than element for element is copied first: the threads' blocks would
     # otherwise read what another thread has already written.
     views = [_apart_from(np.broadcast_to(a, shape), out) for a in arrays]
+    # One-dimensional operands of the loops' own types run in the
+    # extension's blocks, which also see Ctrl-C between them (numpy's own
+    # loop would finish every element first).
     kind = _threaded_kind(ufunc, views, out)
     if kind is not None:
-        _ufuncs.run_threaded(kind, tuple(views), out, count)
+        _ufuncs.run_threaded(kind, tuple(views), out, count,
+                             threading.current_thread() is threading.main_thread())
         return out
+    if count <= 1:
+        return ufunc(*arrays, out=out)
     axis = int(np.argmax(shape))
     # Many more slices than threads, taken in turn by whichever thread is
     # free: a thread slowed by other work on the machine takes fewer.
@@ -141,16 +148,35 @@ def _evaluate(ufunc, arrays, out, threads):
 
     taking = threading.Lock()
     remaining = iter(slices)
+    cancelled = threading.Event()
 
     def work():
-        while True:
+        while not cancelled.is_set():
             with taking:
                 index = next(remaining, None)
             if index is None:
                 return
-            ufunc(*(v[index] for v in views), out=out[index])
+            # The slice in pieces along the axis that start at one index and
+            # double while a piece takes under 5 ms: a slow element (0.2 s
+            # for a long T series) never holds up a cancelled call for long.
+            start, stop = index[axis].start, index[axis].stop
+            step = 1
+            while start < stop and not cancelled.is_set():
+                end = min(start + step, stop)
+                piece = (slice(None),) * axis + (slice(start, end),)
+                began = time.monotonic()
+                ufunc(*(v[piece] for v in views), out=out[piece])
+                if time.monotonic() - began < 0.005:
+                    step *= 2
+                start = end
 
-    _run_on_pool(work, count)
+    try:
+        _run_on_pool(work, count)
+    except BaseException:
+        # Ctrl-C while waiting: the threads take no further slice (the ones
+        # under way end), and the interrupt goes on to the caller.
+        cancelled.set()
+        raise
     return out
 
 

@@ -15,6 +15,7 @@
 #include <numpy/ufuncobject.h>
 
 #include <cfenv>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -139,19 +140,23 @@ char three_doubles[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
 // booleans the 32-bit one, 64-bit integers the other.
 char double_and_selector[] = {NPY_DOUBLE, NPY_INT32, NPY_DOUBLE, NPY_DOUBLE, NPY_INT64, NPY_DOUBLE};
 
-// run_threaded(kind, inputs, out, threads): kind 0 bivnor, 1 bivnorm_cdf
+// run_threaded(kind, inputs, out, threads, main_thread): kind 0 bivnor, 1 bivnorm_cdf
 // (three float64 inputs), 2 and 3 alnorm with an int32 or int64 selector,
 // 4 to 7 norm_cdf, norm_sf, norm_logcdf and norm_pdf (one float64 input);
-// every array one-dimensional of out's length, out float64 and writeable.
+// every array one-dimensional of out's length, out float64 and writeable;
+// main_thread says whether the caller is the interpreter's main thread,
+// the one signals (Ctrl-C) reach.
 // The caller makes sure out overlaps no input other than as the same
 // elements.
 PyObject* run_threaded(PyObject*, PyObject* arguments)
 {
     int kind = 0;
     int threads = 0;
+    int main_thread = 0;
     PyObject* inputs = nullptr;
     PyArrayObject* out = nullptr;
-    if (!PyArg_ParseTuple(arguments, "iO!O!i", &kind, &PyTuple_Type, &inputs, &PyArray_Type, &out, &threads)) {
+    if (!PyArg_ParseTuple(arguments, "iO!O!ip", &kind, &PyTuple_Type, &inputs, &PyArray_Type, &out, &threads,
+                          &main_thread)) {
         return nullptr;
     }
     static const PyUFuncGenericFunction loops[] = {
@@ -198,15 +203,37 @@ PyObject* run_threaded(PyObject*, PyObject* arguments)
         npy_intp length = end - begin;
         loop(block_args, &length, steps, nullptr);
     };
-    Py_BEGIN_ALLOW_THREADS
-    quorvanta::bindings::run_in_blocks(job, n, threads);
-    Py_END_ALLOW_THREADS
+    // The GIL is released for the whole call and taken back only to ask,
+    // between blocks on this thread, whether a signal (Ctrl-C) has come:
+    // then no thread takes another block, and the call raises once they
+    // have all ended.  Elements not reached keep what out held.
+    // Only the main thread receives signals, and taking the GIL back costs
+    // up to a switch interval when other threads run Python: the check runs
+    // on the main thread only and at most every 50 ms.
+    PyThreadState* state = PyEval_SaveThread();
+    auto last_check = std::chrono::steady_clock::now();
+    auto interrupted = [&state, &last_check, main_thread]() {
+        const auto now = std::chrono::steady_clock::now();
+        if (!main_thread || now - last_check < std::chrono::milliseconds(50)) {
+            return false;
+        }
+        last_check = now;
+        PyEval_RestoreThread(state);
+        const bool signalled = PyErr_CheckSignals() != 0;
+        state = PyEval_SaveThread();
+        return signalled;
+    };
+    const bool completed = quorvanta::bindings::run_in_blocks(job, n, threads, interrupted);
+    PyEval_RestoreThread(state);
+    if (!completed) {
+        return nullptr;  // the signal's exception, KeyboardInterrupt for Ctrl-C
+    }
     Py_RETURN_NONE;
 }
 
 PyMethodDef module_methods[] = {
     {"run_threaded", run_threaded, METH_VARARGS,
-     "run_threaded(kind, inputs, out, threads): a loop over one-dimensional arrays on threads."},
+     "run_threaded(kind, inputs, out, threads, main_thread): a loop over one-dimensional arrays on threads."},
     {nullptr, nullptr, 0, nullptr}};
 
 PyModuleDef module_definition = {

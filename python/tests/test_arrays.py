@@ -250,3 +250,48 @@ def test_documented_nan_and_extreme_results_raise_no_floating_point_warning(modu
     assert same_bits(result, [module.bivnor(*a) for a in zip(h.tolist(), [0.5, 1.0, 40.0, 0.3, 1.3e154, -2.0],
                                                             [0.5, 2.0, 0.5, 0.9, 0.9, 0.5])])
     assert same_bits(tails, [module.alnorm(*a) for a in zip([np.nan, 40.0, -40.0, np.inf], [1, 1, 0, 0])])
+
+
+SLOW_CALL = r"""
+import sys, time
+import numpy as np
+import quorvanta
+n, threads = int(sys.argv[1]), int(sys.argv[2])
+shape = (n,) if sys.argv[3] == "1d" else (2, n // 2)
+print("ready", flush=True)
+try:
+    # Every element a T series of 1.6e8 iterations, about 0.2 s.
+    quorvanta.bivnor(np.zeros(shape), 13.5, 0.7071067811865476, threads=threads)
+    print("finished", flush=True)
+except KeyboardInterrupt:
+    print("interrupted", flush=True)
+    start = time.process_time()
+    time.sleep(0.5)
+    print("busy %.3f" % (time.process_time() - start), flush=True)
+"""
+
+
+@pytest.mark.parametrize("n,threads,layout", [(400, 1, "1d"), (40_000, 4, "1d"), (40_000, 4, "2d")])
+def test_ctrl_c_stops_a_slow_call_within_a_second(n, threads, layout):
+    import signal
+    import subprocess
+    import sys
+    child = subprocess.Popen([sys.executable, "-c", SLOW_CALL, str(n), str(threads), layout],
+                             stdout=subprocess.PIPE, text=True)
+    try:
+        assert child.stdout.readline().strip() == "ready"
+        time.sleep(1.0)
+        sent = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        assert child.stdout.readline().strip() == "interrupted"
+        took = time.monotonic() - sent
+        busy = float(child.stdout.readline().split()[1])
+        # The sliced path's threads end their pieces (two elements here)
+        # and take no more, so the interpreter can exit.
+        child.wait(timeout=3)
+    finally:
+        child.kill()
+    assert took < 1.0, "%s elements on %d threads (%s): %.2f s after SIGINT" % (n, threads, layout, took)
+    if layout == "1d":
+        # No thread of the call goes on computing afterwards.
+        assert busy < 0.1, "%.3f s of CPU in the half second after the interrupt" % busy

@@ -154,8 +154,7 @@ void run(const Job& job, R_xlen_t n, int threads)
     }
     const R_xlen_t most = std::max<R_xlen_t>(1, n / min_per_thread);
     const int count = static_cast<int>(std::min<R_xlen_t>(threads, most));
-    const bool completed = count <= 1 ? quorvanta::bindings::run_interruptible(job, n, RInterrupted{})
-                                      : quorvanta::bindings::run_in_blocks(job, n, count, RInterrupted{});
+    const bool completed = quorvanta::bindings::run_in_blocks(job, n, std::max(count, 1), RInterrupted{});
     if (!completed) {
         Rf_onintr();
     }
