@@ -297,7 +297,9 @@ def bivnor(h, k, r, out=None, *, threads=1):
 
     The upper-orthant probability of the standard bivariate normal
     distribution, computed by the Quorvanta library: bit for bit the value of
-    its ``bivnor`` export.  Returns -1.0 exactly where |r| > 1 (never
+    its ``bivnor`` export.  Accuracy: the method's, about 1e-9 absolute (up
+    to 3e-7 near its cut-off at 5), none in relative terms for small
+    probabilities.  Returns -1.0 exactly where |r| > 1 (never
     clamped; every other result that is not NaN lies in [0, 1]); a NaN
     correlation gives NaN.
 
@@ -334,7 +336,9 @@ def alnorm(x, upper=1, out=None, *, threads=1):
     the lower tail P(X < x); any other 32-bit selector gives the upper tail
     of |x| up to |x| = 5 and 0 beyond, as the library defines.  The computed
     lower tail is exactly 1 beyond x = 5 and the upper tail exactly 0 beyond
-    x = 12.5.  Bit for bit the value of the library's ``alnorm`` export.
+    x = 12.5.  Bit for bit the value of the library's ``alnorm`` export,
+    accurate to 5e-12 absolute; for true probabilities with relative
+    accuracy in the tails use norm_sf and norm_cdf.
 
     upper: integers or booleans; a value outside the 32-bit signed range
     raises OverflowError, a non-integral one TypeError.  Other arguments as

@@ -15,6 +15,11 @@ import quorvanta, numpy
 assert 'site-packages' in quorvanta.__file__, quorvanta.__file__
 assert quorvanta.bivnor(1, 1, 0.5).hex() == (0.06251409468739538).hex()
 assert quorvanta.alnorm(numpy.array([1.0]), 1).view(numpy.uint64)[0] == 0x3FC44ED0BB7AF370
+assert quorvanta.norm_sf(10.0) == 7.619853024160525e-24
+# Type checkers find the stubs: the marker and the stub file are installed.
+from pathlib import Path
+folder = Path(quorvanta.__file__).parent
+assert (folder / "py.typed").exists() and (folder / "__init__.pyi").exists()
 print(quorvanta.__version__)
 """
 

@@ -1,0 +1,46 @@
+# Type stubs of the quorvanta package.
+from typing import Any, Optional, Union, overload
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+
+_Number = Union[float, int, np.floating[Any], np.integer[Any]]
+_Array = npt.ArrayLike
+_Out = Optional[npt.NDArray[np.float64]]
+
+# The module's method, bit for bit (accurate to about 1e-9 absolute only).
+@overload
+def bivnor(h: _Number, k: _Number, r: _Number, out: None = ..., *, threads: int = ...) -> float: ...
+@overload
+def bivnor(h: _Array, k: _Array, r: _Array, out: _Out = ..., *, threads: int = ...) -> Any: ...
+@overload
+def bivnorm_cdf(x: _Number, y: _Number, r: _Number, out: None = ..., *, threads: int = ...) -> float: ...
+@overload
+def bivnorm_cdf(x: _Array, y: _Array, r: _Array, out: _Out = ..., *, threads: int = ...) -> Any: ...
+@overload
+def alnorm(x: _Number, upper: Union[int, bool] = ..., out: None = ..., *, threads: int = ...) -> float: ...
+@overload
+def alnorm(x: _Array, upper: _Array = ..., out: _Out = ..., *, threads: int = ...) -> Any: ...
+
+# The accurate family: correctly rounded.
+@overload
+def norm_cdf(x: _Number, out: None = ..., *, threads: int = ...) -> float: ...
+@overload
+def norm_cdf(x: _Array, out: _Out = ..., *, threads: int = ...) -> Any: ...
+@overload
+def norm_sf(x: _Number, out: None = ..., *, threads: int = ...) -> float: ...
+@overload
+def norm_sf(x: _Array, out: _Out = ..., *, threads: int = ...) -> Any: ...
+@overload
+def norm_logcdf(x: _Number, out: None = ..., *, threads: int = ...) -> float: ...
+@overload
+def norm_logcdf(x: _Array, out: _Out = ..., *, threads: int = ...) -> Any: ...
+@overload
+def norm_pdf(x: _Number, out: None = ..., *, threads: int = ...) -> float: ...
+@overload
+def norm_pdf(x: _Array, out: _Out = ..., *, threads: int = ...) -> Any: ...
+
+ndtr = norm_cdf
+log_ndtr = norm_logcdf
