@@ -32,3 +32,11 @@ alnorm(1)              # 0.15865525392828372
 alnorm(c(-1, 0, 1), 0L)
 alnorm(2, TRUE) == alnorm(2, 1)
 }
+\references{
+  Hill, I. D. (1973). Algorithm AS 66: The normal integral.
+  \emph{Applied Statistics} 22(3), 424--427.
+}
+\seealso{
+  \code{\link{pnorm}}; \code{\link{pnormal}}, correctly rounded, for true
+  probabilities with relative accuracy in the tails.
+}

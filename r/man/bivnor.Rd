@@ -57,3 +57,14 @@ bivnor(0, 0, 2)                       # -1: |r| > 1
 m <- matrix(seq(-2, 2, length.out = 6), 2)
 bivnor(m, 0.5, 0.3)                   # keeps the dimensions
 }
+\references{
+  Donnelly, T. G. (1973). Algorithm 462: Bivariate normal distribution.
+  \emph{Communications of the ACM} 16(10), 638.
+
+  Owen, D. B. (1956). Tables for computing bivariate normal probabilities.
+  \emph{Annals of Mathematical Statistics} 27(4), 1075--1090.
+}
+\seealso{
+  \code{\link{alnorm}}, \code{\link{pnormal}} for correctly rounded normal
+  probabilities; \code{pbivnorm::pbivnorm} and \code{mvtnorm::pmvnorm}.
+}
