@@ -14,9 +14,19 @@ from pathlib import Path
 
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
+from setuptools.command.sdist import sdist
 
 HERE = Path(__file__).resolve().parent
-ROOT = HERE.parent
+# In the repository the project is the folder above; in an sdist, which
+# carries it (see SdistWithProject), the folder _project beside this file.
+ROOT = HERE / "_project" if (HERE / "_project" / "CMakeLists.txt").exists() else HERE.parent
+
+# What of the project the extension is built from: the top CMake file, the
+# toolchain helpers, the public headers, the core and the bindings, the
+# evaluator (the project builds it alongside), and the
+# extension's own CMake file and sources.
+PROJECT_PARTS = ["CMakeLists.txt", "LICENSE", "cmake", "include", "src", "tools",
+                 "python/CMakeLists.txt", "python/src"]
 
 
 def project_version():
@@ -52,8 +62,25 @@ class CMakeBuild(build_ext):
         shutil.copyfile(built, target)
 
 
+class SdistWithProject(sdist):
+    """An sdist that holds the project's sources the extension is built
+    from, under _project/, so that a wheel builds from it alone."""
+
+    def make_release_tree(self, base_dir, files):
+        super().make_release_tree(base_dir, files)
+        target = Path(base_dir) / "_project"
+        for part in PROJECT_PARTS:
+            source = ROOT / part
+            destination = target / part
+            destination.parent.mkdir(parents=True, exist_ok=True)
+            if source.is_dir():
+                shutil.copytree(source, destination, ignore=shutil.ignore_patterns("__pycache__", "*.o"))
+            else:
+                shutil.copyfile(source, destination)
+
+
 setup(
     version=project_version(),
     ext_modules=[Extension("quorvanta._ufuncs", sources=[])],
-    cmdclass={"build_ext": CMakeBuild},
+    cmdclass={"build_ext": CMakeBuild, "sdist": SdistWithProject},
 )

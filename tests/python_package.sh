@@ -21,6 +21,22 @@ mkdir -p "$work"
 export QUORVANTA_PYTHON_BUILD_DIR="$work/cmake"
 export PYTHONDONTWRITEBYTECODE=1
 "$work/venv/bin/python" -m pip install --quiet --no-build-isolation --no-deps --no-index "$source_dir/python"
+# python -m build: an sdist that holds the core, and a wheel built from it
+# alone (in a folder of its own, away from the repository).
+rm -rf "$work/dist"
+cd "$work"  # python -m build must not find a folder named build here
+if "$work/venv/bin/python" -c "import build.__main__" 2>/dev/null; then
+    rm -rf "$work/cmake-sdist"
+    QUORVANTA_PYTHON_BUILD_DIR="$work/cmake-sdist" \
+        "$work/venv/bin/python" -m build --no-isolation --outdir "$work/dist" "$source_dir/python" >"$work/build.log" 2>&1 \
+        || { tail -30 "$work/build.log"; exit 1; }
+    tar tzf "$work"/dist/quorvanta-*.tar.gz | grep -q '_project/src/core/owen_t.cpp' \
+        || { echo "the sdist holds no core"; exit 1; }
+    ls "$work"/dist/quorvanta-*.whl >/dev/null || { echo "no wheel from the sdist"; exit 1; }
+    echo "python -m build: an sdist with the core, and a wheel built from it"
+else
+    echo "NOTE: python -m build not tried: install python3-build"
+fi
 cd "$work"
 QUORVANTA_MODULE=$module "$work/venv/bin/python" -m pytest -q -p no:cacheprovider --durations=5 \
     "$source_dir/python/tests"
