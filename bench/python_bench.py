@@ -8,6 +8,8 @@ sides alike; each side's figure is the median of its rounds.
                         in [-4, 4], r in [-0.99, 0.99]), one thread, against
                         the module's bivnor called in a C loop over the same
                         arrays (bench/host_loop.c, libquorvanta_host_loop.so)
+  scalar call           quorvanta.bivnor on Python floats, one call at a
+                        time, against the raw ufunc's call on the same
   ctypes vs package     the ctypes example (one foreign call per element)
   scipy vs package      Debian scipy's multivariate_normal.cdf, per point
   all cores vs one      2^22 typical cases, threads=0 against threads=1, and
@@ -88,6 +90,22 @@ def main():
         sys.exit("the package and the module differ")
     print("\nRatios (time per element of the first over the second; below 1 is faster):")
     report("bivnor, one thread, vs the module's call", times["package"], times["module"])
+
+    # One call with Python floats, against the raw ufunc's call on the same.
+    calls = 20_000
+    cases = list(zip(h[:calls].tolist(), k[:calls].tolist(), r[:calls].tolist()))
+    raw = quorvanta._ufuncs.bivnor
+
+    def scalar_calls(function):
+        for a, b, c in cases:
+            function(a, b, c)
+
+    times = alternate({
+        "package": lambda: scalar_calls(quorvanta.bivnor),
+        "ufunc": lambda: scalar_calls(raw),
+    }, calls, options.rounds)
+    report("bivnor, one scalar call, vs the raw ufunc's", times["package"], times["ufunc"],
+           "(%.2f us a call)" % (times["package"] * 1e6))
 
     os.environ.setdefault("QUORVANTA_LIBRARY", str(build / "libquorvanta.so.1"))
     sys.path.insert(0, str(ROOT / "examples" / "python"))

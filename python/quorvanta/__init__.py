@@ -292,6 +292,16 @@ def _bivariate(function, ufunc, values, out, threads):
     return _finish(_evaluate(ufunc, arrays, out, threads), values, out)
 
 
+# Python and numpy float scalars and Python ints: a scalar call goes straight
+# to the ufunc, which gives the same bits as every other path (the same
+# loop), without the array machinery's few microseconds.
+_SCALAR_TYPES = (float, int, np.float64)
+
+
+def _plain_scalars(*values):
+    return all(type(v) in _SCALAR_TYPES for v in values)
+
+
 def bivnor(h, k, r, out=None, *, threads=1):
     """P(X > h, Y > k) for standard normal X and Y with correlation r.
 
@@ -315,6 +325,8 @@ def bivnor(h, k, r, out=None, *, threads=1):
 
     Scalars in give a Python float back; otherwise a float64 array.
     """
+    if out is None and type(threads) is int and threads >= 0 and _plain_scalars(h, k, r):
+        return float(_ufuncs.bivnor(h, k, r))
     return _bivariate(bivnor, _ufuncs.bivnor, (h, k, r), out, threads)
 
 
@@ -326,6 +338,8 @@ def bivnorm_cdf(x, y, r, out=None, *, threads=1):
     exactly ``bivnor(-x, -y, r)``, to the bit (negation only flips a sign),
     with bivnor's -1.0 for |r| > 1.  Arguments as for bivnor.
     """
+    if out is None and type(threads) is int and threads >= 0 and _plain_scalars(x, y, r):
+        return float(_ufuncs.bivnorm_cdf(x, y, r))
     return _bivariate(bivnorm_cdf, _ufuncs.bivnorm_cdf, (x, y, r), out, threads)
 
 
@@ -344,6 +358,9 @@ def alnorm(x, upper=1, out=None, *, threads=1):
     raises OverflowError, a non-integral one TypeError.  Other arguments as
     for bivnor.
     """
+    if (out is None and type(threads) is int and threads >= 0 and _plain_scalars(x)
+            and type(upper) is int and _INT32_MIN <= upper <= _INT32_MAX):
+        return float(_ufuncs.alnorm(x, upper))
     values = (x, upper)
     _thread_count(threads)
     if _is_dask(values):
@@ -364,6 +381,8 @@ def alnorm(x, upper=1, out=None, *, threads=1):
 
 
 def _unary(function, ufunc, x, out, threads):
+    if out is None and type(threads) is int and threads >= 0 and type(x) in _SCALAR_TYPES:
+        return float(ufunc(x))
     values = (x,)
     _thread_count(threads)
     if _is_dask(values):
