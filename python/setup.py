@@ -79,8 +79,21 @@ class SdistWithProject(sdist):
                 shutil.copyfile(source, destination)
 
 
+def numpy_requirement():
+    """The numpy the extension needs at run time: its C API is that of the
+    numpy it is built against, which an older numpy refuses to load and
+    numpy 2 changed, so at least the building one's minor version and
+    below 2."""
+    import numpy
+
+    major, minor = (int(part) for part in numpy.__version__.split(".")[:2])
+    upper = "<%d" % (major + 1) if major < 2 else ""
+    return "numpy>=%d.%d%s" % (major, minor, "," + upper if upper else "")
+
+
 setup(
     version=project_version(),
+    install_requires=[numpy_requirement()],
     ext_modules=[Extension("quorvanta._ufuncs", sources=[])],
     cmdclass={"build_ext": CMakeBuild, "sdist": SdistWithProject},
 )

@@ -30,6 +30,16 @@ def test_the_wheel_installs_and_runs_without_the_repository(tmp_path):
     subprocess.run([sys.executable, "-m", "pip", "wheel", "--no-build-isolation", "--no-deps",
                     "--no-index", "--quiet", "-w", str(wheels), str(ROOT / "python")], check=True)
     wheel, = wheels.glob("quorvanta-*.whl")
+    # The numpy it needs: at least the one it was built against, below the
+    # next major version (whose C API differs).
+    import zipfile
+    import numpy
+    with zipfile.ZipFile(wheel) as archive:
+        metadata = archive.read(next(n for n in archive.namelist() if n.endswith("METADATA"))).decode()
+    major, minor = (int(v) for v in numpy.__version__.split(".")[:2])
+    requirement, = re.findall(r"^Requires-Dist: numpy (.*)$", metadata, re.M)
+    bounds = set(requirement.strip("()").split(","))
+    assert bounds == {">=%d.%d" % (major, minor), "<%d" % (major + 1)}, requirement
     environment = tmp_path / "fresh"
     venv.create(environment, system_site_packages=True, with_pip=True)
     python = environment / "bin" / "python"
