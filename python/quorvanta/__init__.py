@@ -76,9 +76,10 @@ def _is_dask(values):
 
 
 def _is_other_array_type(values):
-    # pandas, xarray and the like: let the ufunc protocol keep their labels.
-    return any(hasattr(type(v), "__array_ufunc__") and not isinstance(v, (np.ndarray, np.generic))
-               for v in values)
+    # pandas, xarray and the like: let the ufunc protocol keep their labels;
+    # masked arrays: numpy's own handling of ufuncs keeps their masks.
+    return any((hasattr(type(v), "__array_ufunc__") and not isinstance(v, (np.ndarray, np.generic)))
+               or isinstance(v, np.ma.MaskedArray) for v in values)
 
 
 def _on_dask(function, values, threads, out=None):
@@ -112,6 +113,10 @@ def _evaluate(ufunc, arrays, out, threads):
     if out is not None:
         if not isinstance(out, np.ndarray):
             raise TypeError("out must be a numpy array, not %s" % type(out).__name__)
+        if out.size > 1 and 0 in out.strides:
+            # Several elements in one place: which result it ends with
+            # would depend on the order of the writes.
+            raise ValueError("out has a zero stride: several results would be written to one element")
         shape = np.broadcast_shapes(*shapes, out.shape)
         if shape != out.shape:
             raise ValueError("out has shape %s, the arguments broadcast to %s" % (out.shape, shape))

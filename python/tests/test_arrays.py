@@ -295,3 +295,24 @@ def test_ctrl_c_stops_a_slow_call_within_a_second(n, threads, layout):
     if layout == "1d":
         # No thread of the call goes on computing afterwards.
         assert busy < 0.1, "%.3f s of CPU in the half second after the interrupt" % busy
+
+
+def test_masked_arrays_keep_their_mask():
+    h = np.ma.array([1.0, 2.0, -1.0, 0.5], mask=[False, True, False, True])
+    k = np.ma.array([0.5, 0.5, 0.5, 0.5], mask=[False, False, True, False])
+    both = np.ma.getmaskarray(h) | np.ma.getmaskarray(k)
+    cases = ((quorvanta.bivnor(h, k, 0.3), quorvanta.bivnor(h.data, k.data, 0.3), both),
+             (quorvanta.norm_sf(h), quorvanta.norm_sf(h.data), np.ma.getmaskarray(h)),
+             (quorvanta.alnorm(h, 0), quorvanta.alnorm(h.data, 0), np.ma.getmaskarray(h)))
+    for result, expected, mask in cases:
+        assert isinstance(result, np.ma.MaskedArray)
+        assert np.ma.getmaskarray(result).tolist() == mask.tolist()
+        assert same_bits(result.data[~mask], expected[~mask])
+
+
+def test_a_zero_stride_out_is_refused():
+    memory = np.zeros(1)
+    out = np.lib.stride_tricks.as_strided(memory, shape=(5,), strides=(0,))
+    assert out.flags.writeable
+    with pytest.raises(ValueError, match="zero stride"):
+        quorvanta.bivnor(np.linspace(0, 1, 5), 0.5, 0.3, out=out)
