@@ -82,6 +82,44 @@ def _is_other_array_type(values):
                or isinstance(v, np.ma.MaskedArray) for v in values)
 
 
+def _series_in(values):
+    return any(type(v).__name__ == "Series" and type(v).__module__.split(".")[0] == "pandas" for v in values)
+
+
+def _on_series(function, values, threads, selector=None):
+    """pandas Series in any mix with scalars and arrays, aligned by label as
+    np.add aligns two Series (an outer join of their indexes; a label
+    missing from one gives NaN there), the result a Series on that index,
+    with the Series' name when they share one.  selector is the position of
+    alnorm's selector."""
+    import pandas as pd
+
+    series = [v for v in values if isinstance(v, pd.Series)]
+    index = series[0].index
+    for other in series[1:]:
+        if not index.equals(other.index):
+            index = index.join(other.index, how="outer")
+    arguments = []
+    missing = np.zeros(len(index), dtype=bool)
+    for position, value in enumerate(values):
+        if not isinstance(value, pd.Series):
+            arguments.append(value)
+            continue
+        # A label one Series lacks gives NaN there, whatever the library
+        # would make of a NaN argument (alnorm(NaN, 1) is 0).
+        missing |= ~index.isin(value.index)
+        if position == selector:
+            # Filled with 0 where the label is missing, so that an integer
+            # selector stays integer.
+            arguments.append(_selector(value.reindex(index, fill_value=0).to_numpy()))
+        else:
+            arguments.append(value.reindex(index).to_numpy(dtype=np.float64))
+    result = np.array(function(*arguments, threads=threads), dtype=np.float64, ndmin=1)
+    result[missing] = np.nan
+    names = {s.name for s in series}
+    return pd.Series(result, index=index, name=names.pop() if len(names) == 1 else None)
+
+
 def _on_dask(function, values, threads, out=None):
     if out is not None:
         raise TypeError("out= cannot be used with dask arrays: the result is a dask array, "
@@ -291,6 +329,8 @@ def _bivariate(function, ufunc, values, out, threads):
     _thread_count(threads)
     if _is_dask(values):
         return _on_dask(function, values, threads, out)
+    if out is None and _series_in(values):
+        return _on_series(function, values, threads)
     if out is None and _is_other_array_type(values):
         return ufunc(*values)
     arrays = [np.asarray(v) for v in values]
@@ -370,6 +410,8 @@ def alnorm(x, upper=1, out=None, *, threads=1):
     _thread_count(threads)
     if _is_dask(values):
         return _on_dask(alnorm, values, threads, out)
+    if out is None and _series_in(values):
+        return _on_series(alnorm, values, threads, selector=1)
     selector = _selector(upper)
     if out is None and _is_other_array_type(values):
         return _ufuncs.alnorm(x, selector)

@@ -316,3 +316,30 @@ def test_a_zero_stride_out_is_refused():
     assert out.flags.writeable
     with pytest.raises(ValueError, match="zero stride"):
         quorvanta.bivnor(np.linspace(0, 1, 5), 0.5, 0.3, out=out)
+
+
+def test_pandas_series_are_aligned_by_label_as_np_add_aligns_them():
+    pd = pytest.importorskip("pandas")
+    frame = pd.DataFrame({"h": [1.0, 2.0, -0.5], "k": [1.0, 0.5, 0.25]}, index=[10, 20, 30])
+    result = quorvanta.bivnor(frame.h, frame.k, 0.5)
+    assert isinstance(result, pd.Series) and result.index.tolist() == [10, 20, 30]
+    assert same_bits(result.to_numpy(), quorvanta.bivnor(frame.h.to_numpy(), frame.k.to_numpy(), 0.5))
+    # The selector by label, not by position.
+    x = pd.Series([1.0, -1.0], index=["a", "b"], name="x")
+    upper = pd.Series([0, 1], index=["b", "a"])
+    tails = quorvanta.alnorm(x, upper)
+    assert tails["a"] == quorvanta.alnorm(1.0, 1) and tails["b"] == quorvanta.alnorm(-1.0, 0)
+    assert tails.name is None  # the Series' names differ
+    # Labels one side lacks: the outer join, NaN there, as np.add gives.
+    other = pd.Series([0.5], index=["c"], name="x")
+    joined = quorvanta.bivnor(x, other, 0.0)
+    assert joined.index.tolist() == np.add(x, other).index.tolist()
+    assert joined.isna().all() and joined.name == "x"
+    assert np.isnan(quorvanta.alnorm(x, pd.Series([1], index=["c"]))["c"])
+    # With an array of the same length, by position.
+    assert same_bits(quorvanta.bivnor(x, np.array([0.5, 0.5]), 0.3).to_numpy(),
+                     quorvanta.bivnor(x.to_numpy(), 0.5, 0.3))
+    with pytest.raises(TypeError):
+        quorvanta.alnorm(x, pd.Series([0.5, 1.0], index=["a", "b"]))
+    with pytest.raises(TypeError):
+        quorvanta.bivnor(x, x, 0.3, threads=True)
