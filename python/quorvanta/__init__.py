@@ -141,12 +141,11 @@ class _BlockFunction:
         return self.function(*blocks, threads=self.threads)
 
 
-def _evaluate(ufunc, arrays, out, threads):
+def _evaluate(ufunc, arrays, out, count):
     """Runs ufunc over the broadcast arrays, split into slices along the
     longest axis when more than one thread is asked for.  Every element is
     computed by the same call whatever the split, so the bits do not depend
-    on it."""
-    count = _thread_count(threads)
+    on it.  count comes from _thread_count."""
     shapes = [a.shape for a in arrays]
     if out is not None:
         if not isinstance(out, np.ndarray):
@@ -326,7 +325,7 @@ def _selector(upper):
 
 def _bivariate(function, ufunc, values, out, threads):
     """A package function of (limit, limit, correlation) over its ufunc."""
-    _thread_count(threads)
+    count = _thread_count(threads)
     if _is_dask(values):
         return _on_dask(function, values, threads, out)
     if out is None and _series_in(values):
@@ -334,7 +333,7 @@ def _bivariate(function, ufunc, values, out, threads):
     if out is None and _is_other_array_type(values):
         return ufunc(*values)
     arrays = [np.asarray(v) for v in values]
-    return _finish(_evaluate(ufunc, arrays, out, threads), values, out)
+    return _finish(_evaluate(ufunc, arrays, out, count), values, out)
 
 
 # Python and numpy float scalars and Python ints: a scalar call goes straight
@@ -407,7 +406,7 @@ def alnorm(x, upper=1, out=None, *, threads=1):
             and type(upper) is int and _INT32_MIN <= upper <= _INT32_MAX):
         return float(_ufuncs.alnorm(x, upper))
     values = (x, upper)
-    _thread_count(threads)
+    count = _thread_count(threads)
     if _is_dask(values):
         return _on_dask(alnorm, values, threads, out)
     if out is None and _series_in(values):
@@ -416,7 +415,7 @@ def alnorm(x, upper=1, out=None, *, threads=1):
     if out is None and _is_other_array_type(values):
         return _ufuncs.alnorm(x, selector)
     arrays = [np.asarray(x), selector]
-    return _finish(_evaluate(_ufuncs.alnorm, arrays, out, threads), values, out)
+    return _finish(_evaluate(_ufuncs.alnorm, arrays, out, count), values, out)
 
 
 # ---------------------------------------------------------------------------
@@ -431,12 +430,12 @@ def _unary(function, ufunc, x, out, threads):
     if out is None and type(threads) is int and threads >= 0 and type(x) in _SCALAR_TYPES:
         return float(ufunc(x))
     values = (x,)
-    _thread_count(threads)
+    count = _thread_count(threads)
     if _is_dask(values):
         return _on_dask(function, values, threads, out)
     if out is None and _is_other_array_type(values):
         return ufunc(x)
-    return _finish(_evaluate(ufunc, [np.asarray(x)], out, threads), values, out)
+    return _finish(_evaluate(ufunc, [np.asarray(x)], out, count), values, out)
 
 
 def norm_cdf(x, out=None, *, threads=1):

@@ -145,7 +145,8 @@ bool evaluate(const Module& module, std::string_view function, const std::string
         return false;
     }
     double args[3] = {};
-    const int accurate = accurate_index(function);
+    // Only the accurate family's functions take one argument.
+    const int accurate = arity == 1 ? accurate_index(function) : -1;
     if (accurate >= 0 && module.accurate[accurate] == nullptr) {
         problem = module.accurate_problem;
         return false;

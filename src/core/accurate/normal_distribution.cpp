@@ -143,6 +143,14 @@ inline DoublePair product(DoublePair a, DoublePair b)
     return fast_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
 }
 
+// x 2^scale, -1021 <= scale <= 1020, exact when the result is normal: in
+// two steps, so that each power of two is itself a normal double.
+inline double scaled_by(double x, int scale)
+{
+    const int first = scale / 2;
+    return x * quorvanta::extended::power_of_two(first) * quorvanta::extended::power_of_two(scale - first);
+}
+
 // The double nearest to (hi + lo) 2^scale when it is decided within a
 // relative margin of 2^-66 and is a normal number; false otherwise.
 bool round_scaled(DoublePair value, int scale, double& result)
@@ -156,9 +164,7 @@ bool round_scaled(DoublePair value, int scale, double& result)
     if (exponent + scale < -1022) {
         return false;  // a subnormal result would round twice
     }
-    // Two steps keep each power of two normal.
-    const int first = scale / 2;
-    result = rounded * quorvanta::extended::power_of_two(first) * quorvanta::extended::power_of_two(scale - first);
+    result = scaled_by(rounded, scale);
     return true;
 }
 
@@ -226,10 +232,8 @@ bool log_lower_tail_fast(double x, double& result)
         return false;
     }
     const DoublePair tail = product(mills_function(x), factor);
-    const int first = scale / 2;
-    const double step = quorvanta::extended::power_of_two(first) * quorvanta::extended::power_of_two(scale - first);
-    const double q = tail.hi * step;
-    const double q_lo = tail.lo * step;
+    const double q = scaled_by(tail.hi, scale);
+    const double q_lo = scaled_by(tail.lo, scale);
     if (!(q >= 0x1p-1020)) {
         return false;  // Q near the subnormal range
     }
