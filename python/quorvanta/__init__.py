@@ -26,7 +26,9 @@ import operator
 import os
 import threading
 import time
+import signal
 from concurrent.futures import ThreadPoolExecutor
+from concurrent.futures import TimeoutError as _FutureTimeout
 
 import numpy as np
 
@@ -266,11 +268,26 @@ def _run_on_pool(work, count):
         if _pool_size < count:
             if _pool_executor is not None:
                 _pool_executor.shutdown(wait=False)  # what it was given still runs
-            _pool_executor = ThreadPoolExecutor(max_workers=count, thread_name_prefix="quorvanta")
+            _pool_executor = ThreadPoolExecutor(max_workers=count, thread_name_prefix="quorvanta",
+                                                initializer=_leave_signals_to_the_main_thread)
             _pool_size = count
         running = [_pool_executor.submit(work) for _ in range(count)]
     for done in running:
-        done.result()
+        # In short waits: a Ctrl-C that the system gave to another thread
+        # is seen here within one, not when the whole call ends.
+        while True:
+            try:
+                done.result(timeout=0.05)
+                break
+            except _FutureTimeout:
+                continue
+
+
+def _leave_signals_to_the_main_thread():
+    # A signal for the process then goes to the main thread, which wakes
+    # from its wait at once and raises KeyboardInterrupt there.
+    if hasattr(signal, "pthread_sigmask"):
+        signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})
 
 
 def _forget_pool():

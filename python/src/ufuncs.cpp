@@ -3,7 +3,8 @@
 // Each loop walks numpy's strided buffers and calls the core compiled into
 // this extension; there is no arithmetic here beyond the sign flips of the
 // lower-orthant form, which are exact.  numpy does the broadcasting, the
-// casting, out= and the release of the GIL around the loops.  With
+// casting, out= and the release of the GIL around long loops (the bivariate
+// loops release it themselves for short ones).  With
 // threads=N the package hands one-dimensional arrays of the loops' own types
 // to run_threaded, whose threads take blocks of them in turn with the GIL
 // released throughout; other shapes it slices itself.
@@ -51,6 +52,28 @@ private:
     std::fexcept_t saved_;
 };
 
+// numpy releases the GIL around a loop only when it is given more than a
+// few hundred elements, but one bivariate element can take a fifth of a
+// second (a long T series): the bivariate loops let it go themselves when
+// they are called holding it, so that other Python threads, and the main
+// thread's Ctrl-C, do not wait for a short call's slow elements (it costs
+// about 0.05 us of a 1.9 us scalar call).
+class GilReleased {
+public:
+    GilReleased() : state_(PyGILState_Check() ? PyEval_SaveThread() : nullptr) {}
+    ~GilReleased()
+    {
+        if (state_ != nullptr) {
+            PyEval_RestoreThread(state_);
+        }
+    }
+    GilReleased(const GilReleased&) = delete;
+    GilReleased& operator=(const GilReleased&) = delete;
+
+private:
+    PyThreadState* state_;
+};
+
 // (h, k, r) -> bivnor(h, k, r), or with Lower the lower orthant
 // (x, y, r) -> P(X <= x, Y <= y) = bivnor(-x, -y, r): negation flips the
 // sign bit and nothing else.  Unit strides, the usual case, get a loop of
@@ -70,6 +93,7 @@ void bivariate_loop(char** args, const npy_intp* dimensions, const npy_intp* ste
     const char* r = args[2];
     char* out = args[3];
     const KeepStatusFlags flags;
+    const GilReleased released;
     const npy_intp sa = steps[0], sb = steps[1], sr = steps[2], so = steps[3];
     const npy_intp unit = static_cast<npy_intp>(sizeof(double));
     if (sa == unit && sb == unit && sr == unit && so == unit) {

@@ -297,6 +297,24 @@ def test_ctrl_c_stops_a_slow_call_within_a_second(n, threads, layout):
         assert busy < 0.1, "%.3f s of CPU in the half second after the interrupt" % busy
 
 
+def test_a_short_slow_call_lets_other_threads_run():
+    # Three slow elements (about 0.6 s) in a shape that numpy's own loop
+    # takes, below its size for releasing the GIL: while they run, this
+    # thread still gets to run Python.
+    ended = []
+
+    def call():
+        quorvanta.bivnor(np.zeros((1, 3)), 13.5, 0.7071067811865476)
+        ended.append(time.monotonic())
+
+    worker = threading.Thread(target=call)
+    worker.start()
+    time.sleep(0.05)
+    ran = sum(range(1000)) and time.monotonic()
+    worker.join()
+    assert ran < ended[0], "this thread ran only after the call had ended"
+
+
 def test_masked_arrays_keep_their_mask():
     h = np.ma.array([1.0, 2.0, -1.0, 0.5], mask=[False, True, False, True])
     k = np.ma.array([0.5, 0.5, 0.5, 0.5], mask=[False, False, True, False])
