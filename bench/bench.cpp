@@ -22,7 +22,9 @@
 //   accurate/...  the accurate family (libquorvanta_accurate.so.1) on
 //                 typical arguments (x uniform in [-8, 8]; log on [1e-3,
 //                 1e3]): Phi, Q and log Phi against glibc's erfc, phi
-//                 against exp, log against glibc's log
+//                 against exp, log against glibc's log; the bivariate
+//                 upper orthant on 4,096 typical cases against BVND and
+//                 bivnor, and on hard inputs against the typical call
 //
 // Each comparison is one benchmark whose iterations are rounds: a pass of
 // each side, in alternating order, timed with a steady clock.  Its ratio is
@@ -118,12 +120,14 @@ namespace {
 
 using unary_fn = double (*)(double);
 
-// The accurate family's functions of one argument, by name.
-unary_fn load_accurate(const char* name)
+// The accurate family's functions, by name.
+void* accurate_symbol(const char* name)
 {
     static void* handle = dlopen(QUORVANTA_ACCURATE_PATH, RTLD_NOW | RTLD_LOCAL);
-    return handle == nullptr ? nullptr : reinterpret_cast<unary_fn>(dlsym(handle, name));
+    return handle == nullptr ? nullptr : dlsym(handle, name);
 }
+
+unary_fn load_accurate(const char* name) { return reinterpret_cast<unary_fn>(accurate_symbol(name)); }
 
 const Library quorvanta = load(QUORVANTA_MODULE_PATH);
 const Library platform_math = load(QUORVANTA_PLATFORM_MATH_MODULE_PATH);
@@ -486,6 +490,31 @@ int main(int argc, char** argv)
         comparisons.push_back({std::string("accurate/") + (a.name + 10), a.label,
                                unary_pass(*a.arguments, f), unary_pass(*a.arguments, a.reference), count, count,
                                f == nullptr ? "libquorvanta_accurate.so.1 not found" : nullptr});
+    }
+    // The accurate bivariate family: the upper orthant P(X > h, Y > k), the
+    // quantity BVND computes, on the first 4,096 typical cases, against
+    // BVND and the module's bivnor; and hard inputs against the typical.
+    const auto bvn_sf = reinterpret_cast<bivnor_fn>(accurate_symbol("quorvanta_bvn_sf"));
+    const char* no_bvn = bvn_sf == nullptr ? "libquorvanta_accurate.so.1 not found" : no_bvnd;
+    static const std::vector<Case> accurate_typical(typical.begin(), typical.begin() + 4096);
+    const double m = static_cast<double>(accurate_typical.size());
+    comparisons.push_back({"accurate/bvn_sf", "accurate Phi2 (upper orthant) vs BVND", cases_pass(accurate_typical, bvn_sf),
+                           bvnd_pass(accurate_typical), m, m, no_bvn});
+    comparisons.push_back({"accurate/bvn_sf_vs_bivnor", "accurate Phi2 vs the module's bivnor",
+                           cases_pass(accurate_typical, bvn_sf), cases_pass(accurate_typical, quorvanta.bivnor), m, m,
+                           bvn_sf == nullptr ? "libquorvanta_accurate.so.1 not found" : nullptr});
+    static const std::map<std::string, std::vector<Case>> hard = {
+        {"rho_near_one", {{0.3, 0.2, 1 - 1e-15}, {-2.0, -1.9, 0.9999999}, {1.0, 4.0, -(1 - 1e-12)}, {-0.5, 0.5, -(1 - 1e-15)}}},
+        {"rho_near_sqrt_half", {{0.0, 13.5, 0.7071067811865476}, {13.5, 13.5, -0.7071067811865476}, {8.0, -8.0, 0.70710678}}},
+        {"large_limits", {{40.0, 38.0, 0.5}, {1000.0, 999.0, -0.3}, {-40.0, 39.0, 0.99}, {25.0, 30.0, -0.9}}},
+        {"tiny_limits", {{1e-300, -1e-300, 0.5}, {1e-8, 2e-8, -0.3}, {0.001, 0.002, 0.999999}}},
+        {"h_close_to_k", {{3.0, 3.0000000001, 0.5}, {-2.0, 2.0000001, -0.999999}, {6.0, 6.0000001, 0.7}, {0.08, 0.0800001, 0.99999999999999}}},
+    };
+    for (const auto& [name, cases] : hard) {
+        const double count = static_cast<double>(cases.size());
+        comparisons.push_back({"accurate/bvn_hard/" + name, "accurate Phi2 on " + name + " vs the typical",
+                               cases_pass(cases, bvn_sf), cases_pass(accurate_typical, bvn_sf), count, m,
+                               bvn_sf == nullptr ? "libquorvanta_accurate.so.1 not found" : nullptr});
     }
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (int t : {2, 4, cores}) {

@@ -56,6 +56,38 @@ QUORVANTA_ACCURATE_API double quorvanta_norm_pdf(double x) QUORVANTA_ACCURATE_NO
 /* The natural logarithm, correctly rounded: -inf at +-0, NaN below 0. */
 QUORVANTA_ACCURATE_API double quorvanta_log(double x) QUORVANTA_ACCURATE_NOEXCEPT;
 
+/* The bivariate normal distribution of standard normal X and Y with
+ * correlation rho, with full relative accuracy everywhere, tails included:
+ * each orthant probability is within 1 unit in the last place of the exact
+ * value (within 2^-1074 where it is subnormal), and so is each logarithm.
+ * Limits may be infinite: an infinite limit gives the univariate value
+ * (correctly rounded) or 0.  rho = 0 gives Phi(x) Phi(y), rho = +-1 the
+ * degenerate distributions.  |rho| > 1 or a NaN argument gives NaN. */
+
+/* Phi2(x, y; rho) = P(X <= x, Y <= y). */
+QUORVANTA_ACCURATE_API double quorvanta_bvn_cdf(double x, double y, double rho) QUORVANTA_ACCURATE_NOEXCEPT;
+/* P(X > h, Y > k), the upper orthant: Phi2(-h, -k; rho). */
+QUORVANTA_ACCURATE_API double quorvanta_bvn_sf(double h, double k, double rho) QUORVANTA_ACCURATE_NOEXCEPT;
+/* log Phi2(x, y; rho), finite wherever the probability is positive, also
+ * where it underflows (limits of 40 or 1e3); -inf where it is 0. */
+QUORVANTA_ACCURATE_API double quorvanta_bvn_logcdf(double x, double y, double rho) QUORVANTA_ACCURATE_NOEXCEPT;
+/* log P(X > h, Y > k). */
+QUORVANTA_ACCURATE_API double quorvanta_bvn_logsf(double h, double k, double rho) QUORVANTA_ACCURATE_NOEXCEPT;
+/* P(a1 < X <= b1, a2 < Y <= b2; rho), 0 for an empty rectangle.  Within 8
+ * units in the last place where the four orthants cancel by less than 2^3;
+ * smaller rectangles are integrated directly and keep their relative
+ * accuracy (within 2^-45 relative on every case tried). */
+QUORVANTA_ACCURATE_API double quorvanta_bvn_rect(double a1, double b1, double a2, double b2,
+                                                 double rho) QUORVANTA_ACCURATE_NOEXCEPT;
+/* The density phi2(x, y; rho), within 1 unit in the last place; 0 or
+ * +inf (on the line) at rho = +-1. */
+QUORVANTA_ACCURATE_API double quorvanta_bvn_pdf(double x, double y, double rho) QUORVANTA_ACCURATE_NOEXCEPT;
+/* The gradient of Phi2 in (x, y, rho), written to gradient[0..2]:
+ * phi(x) Phi((y - rho x)/s), phi(y) Phi((x - rho y)/s) and phi2(x, y; rho),
+ * s = sqrt(1 - rho^2), each within 2 units in the last place. */
+QUORVANTA_ACCURATE_API void quorvanta_bvn_cdf_gradient(double x, double y, double rho,
+                                                       double gradient[3]) QUORVANTA_ACCURATE_NOEXCEPT;
+
 #if defined(__cplusplus)
 }
 #endif

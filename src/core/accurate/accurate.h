@@ -12,9 +12,22 @@ double log_lower_tail_probability(double x) noexcept;  // log Phi(x)
 double normal_density(double x) noexcept;              // phi(x)
 double logarithm(double x) noexcept;                   // log(x)
 
+// The bivariate normal distribution (bivariate_distribution.cpp).
+double bivariate_lower_orthant(double x, double y, double rho) noexcept;  // P(X <= x, Y <= y)
+double bivariate_upper_orthant(double h, double k, double rho) noexcept;  // P(X > h, Y > k)
+double log_bivariate_lower_orthant(double x, double y, double rho) noexcept;
+double log_bivariate_upper_orthant(double h, double k, double rho) noexcept;
+double bivariate_rectangle(double a1, double b1, double a2, double b2, double rho) noexcept;
+double bivariate_density(double x, double y, double rho) noexcept;
+void bivariate_gradient(double x, double y, double rho, double gradient[3]) noexcept;
+
 // log x unrounded, within 2^-67.8 relative, for finite x > 0
 // (logarithm.cpp); the fast paths of the family's logarithms build on it.
 quorvanta::extended::DoublePair log_parts(double x) noexcept;
+
+// F(z) = exp(z^2/2) Q(z) unrounded, within 2^-72 relative, for
+// 0 <= z < 40 (normal_distribution.cpp's fast path).
+quorvanta::extended::DoublePair mills_parts(double z) noexcept;
 
 }  // namespace quorvanta::accurate
 

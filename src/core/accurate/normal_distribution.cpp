@@ -357,6 +357,8 @@ double log_lower_tail_far(double z)
 
 }  // namespace
 
+DoublePair mills_parts(double z) noexcept { return mills_function(z); }
+
 double upper_tail_probability(double x) noexcept
 {
     if (is_nan(x)) {

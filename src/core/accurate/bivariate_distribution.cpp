@@ -1,0 +1,892 @@
+// The bivariate normal distribution, accurate family: the lower orthant
+// Phi2(x, y; rho) = P(X <= x, Y <= y), the upper orthant P(X > h, Y > k),
+// their logarithms, the density and the gradient of Phi2, for standard
+// normal X and Y with correlation rho, with full relative accuracy in the
+// tails.
+//
+// Method.  Plackett's identity d Phi2 / d rho = phi2 integrates from the
+// degenerate distribution at rho = -1, where Phi2 = P(-y < X <= x) for
+// x + y > 0 and 0 otherwise:
+//
+//   Phi2(x, y; rho) = P(-y < X <= x)+ + int_{-1}^{rho} phi2(x, y; r) dr,
+//
+// two terms that are never negative, so that nothing cancels anywhere.
+// With |x| <= |y| (the function is symmetric), a = x/y, c = sqrt(1 - a^2)
+// and the substitution u = (a - r) / sqrt(1 - r^2), the integral is
+//
+//   exp(-y^2/2) / (2 pi) int_{u0}^{inf} exp(-y^2 u^2/2) g(u) du,
+//   g(u) = (1 + a u / S) / (1 + u^2) = c^2 / (S (S - a u)),  S = sqrt(c^2 + u^2),
+//
+// with u0 = (a - rho) / sqrt(1 - rho^2): a Gaussian of width 1/|y| against
+// a positive g, taken in whichever of its two forms has no cancellation
+// (the first where a u >= 0).  g steps from 1 - |a| to 1 + |a| over a width
+// c around u = 0.  The integral is taken by the tanh-sinh rule (step 1/16,
+// 113 nodes) on pieces chosen so that each integrand is smooth on its
+// scale:
+//
+// - a tail, |y| u0 >= 2: u = u0 + D with exp(-D p) = 1 - s for s in
+//   [0, 1), p the power of two nearest y^2 u0 + |y|, which takes the
+//   integrand's exponential decay from u0 into the rule's end point;
+// - otherwise the two sides of u = 0 up to where the Gaussian is below
+//   e^-46 of its peak: in u where c >= 1/4 or |y| c >= 1 (g is then
+//   smooth on the Gaussian's scale), with u = 1/v beyond u = 1 where the
+//   Gaussian is wide (g's decay as 1/u^2 is smooth in v); and where g's
+//   step is narrower than the Gaussian, in u = c sinh(w) up to u = 1/|y|
+//   (the step and its power-law sides are smooth in w) and in u beyond.
+//
+// Every node's integrand is formed in double-double arithmetic from exact
+// offsets (the Gaussian's exponent from two_prod, the end points and u0 as
+// double-doubles), so that the exponent, which reaches 800 where the
+// result is still a normal number, errs by less than 2^-90 absolutely.
+// P(p < X <= q) is Q(p) - Q(q) from the Mills-ratio function where
+// Q(q) <= Q(p)/2, and the 16-point Gauss-Legendre rule on exp(-p v -
+// v^2/2) otherwise.  Values are kept as m exp(-A) with double-double m and
+// A, so that nothing underflows before the result is rounded and the
+// logarithms are finite wherever the probability is positive.
+//
+// Accuracy.  The rule's discretization error on these pieces is below
+// 2^-54 relative (against an independent 50-digit reference on hard
+// cases: tails to 40, rho within 1e-15 of +-1, h close to k: at most
+// 3.7e-17, typically below 1e-20); every node's integrand and weight err
+// by a few units of 2^-100, the Mills-ratio function by 2^-72 and the
+// exponential by 2^-64.  Before the final rounding the value is within
+// 2^-53.5 relative, so the result is within 1 unit in the last place of
+// the exact value (0.5 from the rounding, under 0.5 from the rest), and
+// within 2^-1074 absolutely where it is subnormal.  The logarithms are
+// within 1 unit in the last place too.  phi2 is within 1 unit in the last
+// place, and each component of the gradient within 2.
+//
+// The limits: an infinite limit gives Phi (correctly rounded) or 0; rho = 0
+// gives Phi(x) Phi(y) from unrounded factors (within 1 unit); rho = +-1
+// the degenerate distributions; |rho| > 1 or a NaN argument gives NaN.
+#include "quorvanta_accurate.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "accurate.h"
+#include "double_double.h"
+#include "extended_arithmetic.h"
+#include "math_functions.h"
+#include "portable_math.h"
+
+namespace quorvanta::accurate {
+namespace {
+
+using quorvanta::extended::bits_of;
+using quorvanta::extended::DoublePair;
+using quorvanta::extended::fast_two_sum;
+using quorvanta::extended::from_bits;
+using quorvanta::extended::power_of_two;
+using quorvanta::extended::two_prod;
+using quorvanta::extended::two_sum;
+namespace dd = quorvanta::accurate::dd;
+
+struct TanhSinhNode {
+    double from_0;       // the node's distance from 0 on [0, 1]
+    double from_1;       // and from 1
+    double weight;
+    double offset;       // -log(from_1), the tail map's D p
+    double tail_weight;  // weight / from_1
+};
+
+struct LegendreNode {
+    double node;
+    double weight;
+};
+
+#include "bivariate_tables.inc"
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr DoublePair one_over_2pi{0x1.45f306dc9c883p-3, -0x1.6b01ec5417056p-57};
+constexpr DoublePair one_over_sqrt_2pi{0x1.9884533d43651p-2, -0x1.cbc0d30ebfd15p-56};
+constexpr DoublePair one_over_pi{0x1.45f306dc9c883p-2, -0x1.6b01ec5417056p-56};
+constexpr DoublePair ln2{0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
+
+
+// ---- values m exp(-A) ---------------------------------------------------
+
+struct Scaled {
+    DoublePair m;  // m >= 0
+    DoublePair a;  // the exponent
+};
+
+constexpr Scaled zero_value{{0.0, 0.0}, {0.0, 0.0}};
+
+inline bool is_zero(const Scaled& v) { return !(v.m.hi > 0.0); }
+
+// exp(-d) for d >= 0 as a double-double; 0 beyond d = 700, where it is
+// only ever a factor below every other term's 2^-1000.
+DoublePair exp_negative(DoublePair d)
+{
+    if (!(d.hi < 700.0)) {
+        return {0.0, 0.0};
+    }
+    if (d.hi < 0x1p-50) {
+        // 1 - d + d^2/2, the next term below 2^-152
+        return dd::add(dd::add(dd::of(1.0), dd::negated(d)), 0.5 * d.hi * d.hi);
+    }
+    double hi = 0.0, lo = 0.0;
+    int scale = 0;
+    if (!quorvanta::portable::exp_parts(-d.hi, hi, lo, scale)) {
+        return {0.0, 0.0};
+    }
+    const DoublePair value = fast_two_sum(hi, lo - hi * d.lo);
+    return dd::scaled(value, power_of_two(scale));
+}
+
+// exp(w) for |w| < 700 as a double-double.
+DoublePair exp_of(DoublePair w)
+{
+    if (w.hi < 0.0) {
+        return exp_negative(dd::negated(w));
+    }
+    if (w.hi < 0x1p-50) {
+        return dd::add(dd::add(dd::of(1.0), w), 0.5 * w.hi * w.hi);
+    }
+    double hi = 0.0, lo = 0.0;
+    int scale = 0;
+    if (!quorvanta::portable::exp_parts(w.hi, hi, lo, scale)) {
+        return {0.0, 0.0};  // beyond the range: not reached by the callers
+    }
+    const DoublePair value = fast_two_sum(hi, lo + hi * w.lo);
+    return dd::scaled(value, power_of_two(scale));
+}
+
+Scaled sum(const Scaled& p, const Scaled& q)
+{
+    if (is_zero(p)) {
+        return q;
+    }
+    if (is_zero(q)) {
+        return p;
+    }
+    const DoublePair d = dd::subtract(q.a, p.a);
+    if (!dd::is_negative(d)) {
+        return {dd::add(p.m, dd::multiply(q.m, exp_negative(d))), p.a};
+    }
+    return {dd::add(q.m, dd::multiply(p.m, exp_negative(dd::negated(d)))), q.a};
+}
+
+// p - q for p >= q.
+Scaled difference(const Scaled& p, const Scaled& q)
+{
+    if (is_zero(q)) {
+        return p;
+    }
+    const DoublePair d = dd::subtract(q.a, p.a);
+    const DoublePair m = dd::subtract(p.m, dd::multiply(q.m, exp_negative(d.hi < 0.0 ? DoublePair{0.0, 0.0} : d)));
+    return {m.hi > 0.0 ? m : DoublePair{0.0, 0.0}, p.a};
+}
+
+Scaled product(const Scaled& p, const Scaled& q) { return {dd::multiply(p.m, q.m), dd::add(p.a, q.a)}; }
+
+// The double nearest to m exp(-A) (within 2^-1074 where it is subnormal).
+double to_double(const Scaled& v)
+{
+    if (is_zero(v)) {
+        return 0.0;
+    }
+    // m exp(-A) = m' 2^-k exp(-(A - k ln2)), k chosen so that the
+    // exponential stays in the normal range.
+    DoublePair a = v.a;
+    int k = 0;
+    if (a.hi > 600.0) {
+        if (a.hi > 2000.0) {
+            return 0.0;  // m < 2^100 here, so the value is below 2^-2700
+        }
+        k = static_cast<int>((a.hi - 300.0) * 1.4426950408889634);
+        a = dd::subtract(a, dd::multiply(ln2, static_cast<double>(k)));
+    } else if (a.hi < -600.0) {
+        return infinity;  // never reached: every value is at most 1
+    }
+    const DoublePair value = dd::multiply(v.m, a.hi < 0.0 ? exp_of(dd::negated(a)) : exp_negative(a));
+    if (k > 1022) {
+        return 0.0;  // below 2^-1300
+    }
+    // value 2^-k: exact while normal, rounded once more where subnormal.
+    return (value.hi + value.lo) * power_of_two(-k);
+}
+
+// log(m exp(-A)) = log m - A, for m > 0.
+DoublePair log_of(const Scaled& v)
+{
+    const DoublePair log_m = dd::add(log_parts(v.m.hi), v.m.lo / v.m.hi);
+    return dd::subtract(log_m, v.a);
+}
+
+// log(1 - v) for 0 <= v <= 1/2.
+DoublePair log1p_negative(const Scaled& v)
+{
+    const double t = to_double(v);
+    if (t == 0.0) {
+        // below 2^-1074: log(1 - v) = -v, which underflows too
+        return {-0.0, 0.0};
+    }
+    if (t < 0x1p-60) {
+        // log(1 - v) = -v - v^2/2 - ...: -v alone is within 2^-60 relative
+        const DoublePair a = v.a;
+        DoublePair value = dd::multiply(v.m, exp_negative(a));
+        return dd::negated(value);
+    }
+    const DoublePair value = dd::multiply(v.m, exp_negative(v.a));
+    const DoublePair complement = dd::add(dd::of(1.0), dd::negated(value));
+    return dd::add(log_parts(complement.hi), complement.lo / complement.hi);
+}
+
+// ---- the normal distribution ---------------------------------------------
+
+// Q(z) = F(z) exp(-z^2/2) for z >= 0.
+Scaled upper_tail(double z)
+{
+    if (!(z < 1e150)) {
+        return zero_value;  // below 2^-10^299
+    }
+    const DoublePair square = two_prod(z, z);
+    const DoublePair a{0.5 * square.hi, 0.5 * square.lo};
+    if (z < 40.0) {
+        return {mills_parts(z), a};
+    }
+    // F(z) sqrt(2 pi) = (1/z)(1 - 1/z^2 + 3/z^4 - 15/z^6 + ...), whose
+    // terms fall below 2^-80 by the ninth for z >= 40.
+    const DoublePair w = dd::divide(dd::of(1.0), square);
+    DoublePair series = dd::of(0.0);
+    for (int n = 9; n >= 1; --n) {
+        // 1 - (2n - 1) w (1 - (2n + 1) w (...))
+        series = dd::multiply(dd::multiply(w, static_cast<double>(2 * n - 1)), dd::add(dd::of(1.0), dd::negated(series)));
+    }
+    const DoublePair ratio = dd::divide(dd::add(dd::of(1.0), dd::negated(series)), dd::of(z));
+    return {dd::multiply(ratio, one_over_sqrt_2pi), a};
+}
+
+// P(p < X <= p + width) for p >= 0 and width >= 0, both double-doubles,
+// so that a narrow interval keeps its relative accuracy.
+Scaled interval_of_width(DoublePair p, DoublePair width)
+{
+    if (!(width.hi > 0.0)) {
+        return zero_value;
+    }
+    const DoublePair q = dd::add(width, p);
+    if (q.hi == infinity) {
+        return upper_tail(p.hi);
+    }
+    const DoublePair spread = dd::scaled(dd::multiply(width, dd::add(q, p)), 0.5);  // (q^2 - p^2)/2
+    if (spread.hi > 0.7) {
+        // Q(q) < Q(p) e^-0.7 < Q(p)/2: the difference keeps its bits (and
+        // the low parts of the ends move it by less than 2^-100).
+        return difference(upper_tail(p.hi), upper_tail(q.hi));
+    }
+    // phi(p) int_0^width exp(-p v - v^2/2) dv, the exponent below 0.7.
+    DoublePair total = dd::of(0.0);
+    for (const LegendreNode& node : legendre_rule) {
+        const DoublePair v = dd::multiply(width, node.node);
+        const DoublePair exponent = dd::multiply(v, dd::add(dd::scaled(v, 0.5), p));
+        total = dd::add(total, dd::multiply(exp_negative(exponent), node.weight));
+    }
+    return {dd::multiply(dd::multiply(total, width), one_over_sqrt_2pi), dd::scaled(dd::multiply(p, p), 0.5)};
+}
+
+// P(p < X <= q) for 0 <= p <= q <= inf.
+Scaled interval(double p, double q)
+{
+    if (!(q > p)) {
+        return zero_value;
+    }
+    return interval_of_width(dd::of(p), q == infinity ? DoublePair{infinity, 0.0} : two_sum(q, -p));
+}
+
+// Phi(x) for any finite or infinite x.
+Scaled lower_tail(double x)
+{
+    if (x <= 0.0) {
+        return upper_tail(-x);
+    }
+    // 1/2 + P(0 < X <= x)
+    return sum({{0.5, 0.0}, {0.0, 0.0}}, interval(0.0, x));
+}
+
+// ---- the integral ---------------------------------------------------------
+
+// What the integrand needs of (x, y): |y| >= |x|, y != 0.
+struct Shape {
+    DoublePair a;         // x / y
+    DoublePair c2;        // 1 - a^2
+    DoublePair c;         // sqrt(1 - a^2)
+    DoublePair y2;        // y^2
+    double lambda;        // |y|
+};
+
+// g(u) = (1 + a u/S) / (1 + u^2) or c^2 / (S (S - a u)), S = sqrt(c^2 + u^2).
+DoublePair g_of(const Shape& s, DoublePair u)
+{
+    const DoublePair u2 = dd::multiply(u, u);
+    const DoublePair root = dd::square_root(dd::add(s.c2, u2));
+    const DoublePair au = dd::multiply(s.a, u);
+    if (!dd::is_negative(au)) {
+        return dd::divide(dd::add(root, au), dd::multiply(root, dd::add(u2, 1.0)));
+    }
+    return dd::divide(s.c2, dd::multiply(root, dd::subtract(root, au)));
+}
+
+// exp(-y^2 u^2/2) g(u).
+DoublePair integrand_u(const Shape& s, DoublePair u)
+{
+    const DoublePair exponent = dd::scaled(dd::multiply(s.y2, dd::multiply(u, u)), 0.5);
+    const DoublePair gaussian = exp_negative(exponent);
+    if (gaussian.hi == 0.0) {
+        return gaussian;
+    }
+    return dd::multiply(gaussian, g_of(s, u));
+}
+
+// u = 1/v: exp(-y^2/(2 v^2)) (1 + a/sqrt(1 + c^2 v^2)) / (1 + v^2), the
+// integrand of du with its sign of u given by side.
+DoublePair integrand_v(const Shape& s, DoublePair v, double side)
+{
+    const DoublePair v2 = dd::multiply(v, v);
+    const DoublePair exponent = dd::scaled(dd::divide(s.y2, v2), 0.5);
+    const DoublePair gaussian = exp_negative(exponent);
+    if (gaussian.hi == 0.0) {
+        return gaussian;
+    }
+    const DoublePair root = dd::square_root(dd::add(dd::multiply(s.c2, v2), 1.0));
+    // 1 + side a/root without cancellation: (root + side a)/root, or where
+    // side a < 0, c^2 (1 + v^2) / (root (root - side a)).
+    const DoublePair a = side > 0 ? s.a : dd::negated(s.a);
+    if (dd::is_negative(a)) {
+        return dd::multiply(gaussian, dd::divide(s.c2, dd::multiply(root, dd::subtract(root, a))));
+    }
+    return dd::multiply(gaussian, dd::divide(dd::add(root, a), dd::multiply(root, dd::add(v2, 1.0))));
+}
+
+// u = side c sinh(w): the integrand of dw.
+DoublePair integrand_w(const Shape& s, DoublePair w, double side)
+{
+    const DoublePair e = exp_of(w);
+    const DoublePair inverse = dd::divide(dd::of(1.0), e);
+    const DoublePair sinh_w = dd::scaled(dd::subtract(e, inverse), 0.5);
+    const DoublePair cosh_w = dd::scaled(dd::add(e, inverse), 0.5);
+    const DoublePair u = dd::multiply(s.c, sinh_w);
+    const DoublePair exponent = dd::scaled(dd::multiply(s.y2, dd::multiply(u, u)), 0.5);
+    const DoublePair gaussian = exp_negative(exponent);
+    if (gaussian.hi == 0.0) {
+        return gaussian;
+    }
+    const DoublePair a_sinh = dd::multiply(side > 0 ? s.a : dd::negated(s.a), sinh_w);
+    DoublePair value;
+    if (dd::is_negative(a_sinh)) {
+        // g = c^2 / (S (S - a u)): c / (cosh w - side a sinh w)
+        value = dd::divide(s.c, dd::subtract(cosh_w, a_sinh));
+    } else {
+        value = dd::divide(dd::multiply(s.c, dd::add(cosh_w, a_sinh)), dd::add(dd::multiply(u, u), 1.0));
+    }
+    return dd::multiply(gaussian, value);
+}
+
+// The tanh-sinh rule on [start, start + length] of f(position).
+template <typename F>
+DoublePair on_interval(DoublePair start, DoublePair length, F f)
+{
+    if (!(length.hi > 0.0)) {
+        return dd::of(0.0);
+    }
+    const DoublePair end = dd::add(start, length);
+    DoublePair total = dd::of(0.0);
+    for (int j = 0; j < tanh_sinh_nodes; ++j) {
+        const TanhSinhNode& node = tanh_sinh_rule[j];
+        const DoublePair position = j <= tanh_sinh_nodes / 2 ? dd::add(start, dd::multiply(length, node.from_0))
+                                                              : dd::subtract(end, dd::multiply(length, node.from_1));
+        total = dd::add(total, dd::multiply(f(position), node.weight));
+    }
+    return dd::multiply(total, length);
+}
+
+// asinh(z) for z >= 0 as a double-double.
+DoublePair asinh_of(DoublePair z)
+{
+    const DoublePair root = dd::square_root(dd::add(dd::multiply(z, z), 1.0));
+    const DoublePair argument = dd::add(z, root);
+    return dd::add(log_parts(argument.hi), argument.lo / argument.hi);
+}
+
+// int_from^to exp(-y^2 u^2/2) g(side u) du for 0 <= from < to, in u or,
+// beyond u = 1 where the interval is long, in v = 1/u.
+DoublePair side_in_u(const Shape& s, double side, double from, double to)
+{
+    if (!(to > from)) {
+        return dd::of(0.0);
+    }
+    const auto in_u = [&s, side](DoublePair u) { return integrand_u(s, side > 0 ? u : dd::negated(u)); };
+    const auto in_v = [&s, side](DoublePair v) { return integrand_v(s, v, side); };
+    if (to <= 4.0 || to <= 16.0 * from) {
+        return on_interval(dd::of(from), two_sum(to, -from), in_u);
+    }
+    DoublePair total = dd::of(0.0);
+    double v_top = 1.0;
+    if (from < 1.0) {
+        total = on_interval(dd::of(from), two_sum(1.0, -from), in_u);
+    } else {
+        v_top = 1.0 / from;
+    }
+    const double v_bottom = 1.0 / to;
+    // Where the Gaussian is wide its factor exp(-y^2/(2 v^2)) turns at
+    // v = |y|: a piece on each side of it.
+    if (s.lambda > v_bottom && s.lambda < v_top) {
+        total = dd::add(total, on_interval(dd::of(v_bottom), two_sum(s.lambda, -v_bottom), in_v));
+        total = dd::add(total, on_interval(dd::of(s.lambda), two_sum(v_top, -s.lambda), in_v));
+    } else {
+        total = dd::add(total, on_interval(dd::of(v_bottom), two_sum(v_top, -v_bottom), in_v));
+    }
+    return total;
+}
+
+// int_from^to of the same in u = c sinh(w), 0 <= from < to, cut at u = 1,
+// over which g's poles at u = +-i lie.
+DoublePair side_in_w(const Shape& s, double side, DoublePair from, double to)
+{
+    const auto in_w = [&s, side](DoublePair w) { return integrand_w(s, w, side); };
+    const DoublePair w_from = asinh_of(dd::divide(from, s.c));
+    const DoublePair w_to = asinh_of(dd::divide(dd::of(to), s.c));
+    if (from.hi < 1.0 && to > 1.0) {
+        const DoublePair w_one = asinh_of(dd::divide(dd::of(1.0), s.c));
+        return dd::add(on_interval(w_from, dd::subtract(w_one, w_from), in_w),
+                       on_interval(w_one, dd::subtract(w_to, w_one), in_w));
+    }
+    return on_interval(w_from, dd::subtract(w_to, w_from), in_w);
+}
+
+// int_{-1}^{rho} phi2(x, y; r) dr for |x| <= |y|, y != 0, |rho| < 1.
+Scaled plackett_integral(double x, double y, double rho)
+{
+    Shape s{};
+    s.lambda = y < 0.0 ? -y : y;
+    s.y2 = two_prod(y, y);
+    {
+        const double q = x / y;
+        const DoublePair back = two_prod(q, y);
+        s.a = fast_two_sum(q, ((x - back.hi) - back.lo) / y);
+    }
+    s.c2 = dd::multiply(dd::add(dd::negated(s.a), 1.0), dd::add(s.a, 1.0));
+    s.c = dd::square_root(s.c2);
+    // u0 = (a - rho) / sqrt((1 - rho)(1 + rho))
+    const DoublePair spread = dd::square_root(dd::multiply(two_sum(1.0, -rho), two_sum(1.0, rho)));
+    const DoublePair u0 = dd::divide(dd::add(s.a, -rho), spread);
+    const DoublePair base_exponent = dd::scaled(s.y2, 0.5);
+
+    if (s.lambda * u0.hi >= 2.0) {
+        // The tail: u = u0 + D, D = offset / p.
+        const double rate = s.y2.hi * u0.hi + s.lambda;
+        const int e = static_cast<int>((bits_of(rate) >> 52) & 0x7FF) - 1023;
+        const double p = power_of_two(rate >= 1.4142135623730951 * power_of_two(e) ? e + 1 : e);
+        const double inverse_p = 1.0 / p;
+        DoublePair total = dd::of(0.0);
+        for (const TanhSinhNode& node : tanh_sinh_rule) {
+            const double d = node.offset * inverse_p;  // exact: a power of two
+            // y^2 (u0 D + D^2/2) = y^2 D (u0 + D/2)
+            const DoublePair exponent = dd::multiply(dd::multiply(s.y2, d), dd::add(u0, 0.5 * d));
+            const DoublePair gaussian = exp_negative(exponent);
+            if (gaussian.hi == 0.0) {
+                continue;
+            }
+            const DoublePair term = dd::multiply(gaussian, g_of(s, dd::add(u0, d)));
+            total = dd::add(total, dd::multiply(term, node.tail_weight));
+        }
+        total = dd::multiply(dd::multiply(total, inverse_p), one_over_2pi);
+        const DoublePair u0_square = dd::multiply(u0, u0);
+        return {total, dd::add(base_exponent, dd::scaled(dd::multiply(s.y2, u0_square), 0.5))};
+    }
+
+    const double reach = 9.591663046625438 / s.lambda;  // sqrt(92): e^-46 of the peak
+    const double lo = u0.hi > 0.0 ? u0.hi : 0.0;
+    const DoublePair lo_exact = u0.hi > 0.0 ? u0 : dd::of(0.0);
+    const double top = quorvanta::math::sqrt(lo * lo + reach * reach);
+    const double below = u0.hi < 0.0 ? (-u0.hi < reach ? -u0.hi : reach) : 0.0;
+    DoublePair total = dd::of(0.0);
+    if (s.c.hi > 0.0 && s.c.hi < 0.25 && s.lambda * s.c.hi < 1.0) {
+        // g's step is narrower than the Gaussian: in w up to 1/|y|.
+        const double split = 1.0 / s.lambda;
+        if (lo < split) {
+            total = side_in_w(s, 1.0, lo_exact, split);
+            total = dd::add(total, side_in_u(s, 1.0, split, quorvanta::math::sqrt(split * split + reach * reach)));
+        } else {
+            total = side_in_u(s, 1.0, lo, top);
+        }
+        if (below > 0.0) {
+            if (below > split) {
+                total = dd::add(total, side_in_w(s, -1.0, dd::of(0.0), split));
+                total = dd::add(total, side_in_u(s, -1.0, split, below));
+            } else {
+                total = dd::add(total, side_in_w(s, -1.0, dd::of(0.0), below));
+            }
+        }
+    } else {
+        if (u0.hi > 0.0 && top <= 4.0) {
+            // keep u0's low part at the end point that matters
+            total = on_interval(u0, dd::subtract(dd::of(top), u0), [&s](DoublePair u) { return integrand_u(s, u); });
+        } else {
+            total = side_in_u(s, 1.0, lo, top);
+        }
+        total = dd::add(total, side_in_u(s, -1.0, 0.0, below));
+    }
+    return {dd::multiply(total, one_over_2pi), base_exponent};
+}
+
+// Phi2(0, 0; rho) = atan(sqrt((1 + rho)/(1 - rho))) / pi.
+Scaled centre(double rho)
+{
+    const DoublePair ratio = dd::divide(two_sum(1.0, rho), two_sum(1.0, -rho));
+    const DoublePair t = dd::square_root(ratio);
+    const double angle = quorvanta::portable::atan_accurate(t.hi);
+    // atan(t + dt) = atan(t) + dt / (1 + t^2)
+    const DoublePair value = dd::add(dd::of(angle), t.lo / (1.0 + t.hi * t.hi));
+    return {dd::multiply(value, one_over_pi), {0.0, 0.0}};
+}
+
+// Phi2(x, y; rho) for finite x, y and |rho| <= 1.
+Scaled lower_orthant(double x, double y, double rho)
+{
+    if ((x < 0.0 ? -x : x) > (y < 0.0 ? -y : y)) {
+        const double t = x;
+        x = y;
+        y = t;
+    }
+    if (rho == 1.0) {
+        return lower_tail(x < y ? x : y);
+    }
+    if (rho == 0.0) {
+        return product(lower_tail(x), lower_tail(y));
+    }
+    // P(-y < X <= x) for x + y > 0, where y > 0 and -y < x <= y.
+    Scaled base = zero_value;
+    if (x + y > 0.0) {
+        base = x >= 0.0 ? sum(interval(0.0, x), interval(0.0, y)) : interval(-x, y);
+    }
+    if (rho == -1.0) {
+        return base;
+    }
+    if (y == 0.0) {
+        return centre(rho);
+    }
+    return sum(base, plackett_integral(x, y, rho));
+}
+
+bool bad_arguments(double x, double y, double rho)
+{
+    return !(x == x) || !(y == y) || !(rho >= -1.0 && rho <= 1.0);
+}
+
+// Phi2 with infinite limits: true when the value is decided without the
+// integral.
+bool infinite_limits(double x, double y, Scaled& value)
+{
+    if (x == -infinity || y == -infinity) {
+        value = zero_value;
+        return true;
+    }
+    if (x == infinity) {
+        value = lower_tail(y);
+        return true;
+    }
+    if (y == infinity) {
+        value = lower_tail(x);
+        return true;
+    }
+    return false;
+}
+
+// Limits beyond 2^500 are taken as infinite: Q(2^500) is below 2^-10^300.
+double clamped(double x)
+{
+    if (x > 0x1p500) {
+        return infinity;
+    }
+    return x < -0x1p500 ? -infinity : x;
+}
+
+Scaled lower_orthant_value(double x, double y, double rho)
+{
+    x = clamped(x);
+    y = clamped(y);
+    Scaled value{};
+    if (infinite_limits(x, y, value)) {
+        return value;
+    }
+    return lower_orthant(x, y, rho);
+}
+
+// 1 - Phi2(x, y; rho) = Q(x) + Q(y) - P(X > x, Y > y), at least
+// max(Q(x), Q(y)), so the difference keeps its bits.
+Scaled complement(double x, double y, double rho)
+{
+    const Scaled tails = sum(lower_tail(-x), lower_tail(-y));
+    return difference(tails, lower_orthant_value(-x, -y, rho));
+}
+
+double rounded(DoublePair v) { return v.hi + v.lo; }
+
+double log_lower_orthant(double x, double y, double rho)
+{
+    const Scaled value = lower_orthant_value(x, y, rho);
+    if (is_zero(value)) {
+        return -infinity;
+    }
+    if (to_double(value) > 0.5) {
+        return rounded(log1p_negative(complement(x, y, rho)));
+    }
+    return rounded(log_of(value));
+}
+
+// Phi(t) for a double-double t: Phi(t) + phi(t) dt.
+double lower_tail_of(DoublePair t)
+{
+    const double value = to_double(lower_tail(t.hi));
+    const double density = to_double({one_over_sqrt_2pi, {0.5 * t.hi * t.hi, 0.0}});
+    return value + density * t.lo;
+}
+
+// P(lo < Z <= lo + width) for any lo (-inf included) and width > 0.
+Scaled any_interval(DoublePair lo, DoublePair width)
+{
+    if (lo.hi == -infinity) {
+        return width.hi == infinity ? Scaled{{1.0, 0.0}, {0.0, 0.0}} : lower_tail(width.hi);
+    }
+    if (width.hi == infinity) {
+        return lower_tail(-lo.hi);
+    }
+    const DoublePair hi = dd::add(lo, width);
+    if (lo.hi >= 0.0) {
+        return interval_of_width(lo, width);
+    }
+    if (hi.hi <= 0.0) {
+        return interval_of_width(dd::negated(hi), width);
+    }
+    return sum(interval(0.0, -lo.hi), interval(0.0, hi.hi));
+}
+
+// P(a1 < X <= b1, a2 < Y <= b2) as int_{a1}^{b1} phi(t) P(a2 < Y <= b2 | X = t) dt,
+// each conditional probability an interval of the normal distribution,
+// with its lower end and width as double-doubles.
+Scaled rectangle_integral(double a1, double b1, double a2, double b2, double rho)
+{
+    const double low = a1 > -40.0 ? a1 : -40.0;
+    const double high = b1 < 40.0 ? b1 : 40.0;
+    if (!(high > low)) {
+        return zero_value;
+    }
+    const DoublePair s = dd::square_root(dd::multiply(two_sum(1.0, -rho), two_sum(1.0, rho)));
+    const DoublePair width = b2 == infinity || a2 == -infinity ? DoublePair{infinity, 0.0}
+                                                                : dd::divide(two_sum(b2, -a2), s);
+    const DoublePair length = two_sum(high, -low);
+    Scaled total = zero_value;
+    for (int j = 0; j < tanh_sinh_nodes; ++j) {
+        const TanhSinhNode& node = tanh_sinh_rule[j];
+        const DoublePair t = j <= tanh_sinh_nodes / 2 ? dd::add(dd::multiply(length, node.from_0), low)
+                                                       : dd::add(dd::negated(dd::multiply(length, node.from_1)), high);
+        // (a2 - rho t)/s, or from the upper end where a2 = -inf
+        const DoublePair lo = a2 == -infinity
+                                  ? (b2 == infinity ? DoublePair{-infinity, 0.0}
+                                                    : dd::divide(dd::add(dd::multiply(t, -rho), b2), s))
+                                  : dd::divide(dd::add(dd::multiply(t, -rho), a2), s);
+        const Scaled conditional = a2 == -infinity && b2 != infinity
+                                       ? lower_tail(lo.hi)
+                                       : any_interval(lo, width);
+        const Scaled density{dd::multiply(dd::multiply(length, node.weight), one_over_sqrt_2pi),
+                             dd::scaled(dd::multiply(t, t), 0.5)};
+        total = sum(total, product(density, conditional));
+    }
+    return total;
+}
+
+Scaled rectangle(double a1, double b1, double a2, double b2, double rho)
+{
+    if (!(b1 > a1) || !(b2 > a2)) {
+        return zero_value;
+    }
+    if (rho == 1.0 || rho == -1.0 || rho == 0.0) {
+        // degenerate or independent: from the orthants (exact there)
+        const Scaled plus = sum(lower_orthant_value(b1, b2, rho), lower_orthant_value(a1, a2, rho));
+        const Scaled minus = sum(lower_orthant_value(a1, b2, rho), lower_orthant_value(b1, a2, rho));
+        return difference(plus, minus);
+    }
+    const Scaled plus = sum(lower_orthant_value(b1, b2, rho), lower_orthant_value(a1, a2, rho));
+    const Scaled minus = sum(lower_orthant_value(a1, b2, rho), lower_orthant_value(b1, a2, rho));
+    const Scaled value = difference(plus, minus);
+    // The four orthants are each within 2^-53.5: where they cancel by
+    // less than 2^3 the difference is within 2^-50 and is kept; a smaller
+    // rectangle is integrated directly.
+    if (!is_zero(value) && to_double(value) >= 0.125 * to_double(plus)) {
+        return value;
+    }
+    return rectangle_integral(a1, b1, a2, b2, rho);
+}
+
+}  // namespace
+
+double bivariate_rectangle(double a1, double b1, double a2, double b2, double rho) noexcept
+{
+    if (bad_arguments(a1, b1, rho) || !(a2 == a2) || !(b2 == b2)) {
+        return a1 + b1 + a2 + b2 + rho + std::numeric_limits<double>::quiet_NaN();
+    }
+    return to_double(rectangle(clamped(a1), clamped(b1), clamped(a2), clamped(b2), rho));
+}
+
+// The limits where Phi2 is a univariate value: an infinite limit and
+// rho = 1, where the result is Phi's own, correctly rounded; false
+// elsewhere.  (-inf limits give 0, and log 0 = -inf.)
+bool univariate_limit(double x, double y, double rho, bool logarithm, double& result)
+{
+    x = clamped(x);
+    y = clamped(y);
+    double t = 0.0;
+    if (x == -infinity || y == -infinity) {
+        result = logarithm ? -infinity : 0.0;
+        return true;
+    }
+    if (x == infinity) {
+        t = y;
+    } else if (y == infinity || rho == 1.0) {
+        t = rho == 1.0 && y < x ? y : x;
+    } else {
+        return false;
+    }
+    result = logarithm ? quorvanta_norm_logcdf(t) : quorvanta_norm_cdf(t);
+    return true;
+}
+
+double bivariate_lower_orthant(double x, double y, double rho) noexcept
+{
+    if (bad_arguments(x, y, rho)) {
+        return x + y + rho + std::numeric_limits<double>::quiet_NaN();
+    }
+    double result = 0.0;
+    if (univariate_limit(x, y, rho, false, result)) {
+        return result;
+    }
+    return to_double(lower_orthant_value(x, y, rho));
+}
+
+double bivariate_upper_orthant(double h, double k, double rho) noexcept
+{
+    return bivariate_lower_orthant(-h, -k, rho);
+}
+
+
+double log_bivariate_lower_orthant(double x, double y, double rho) noexcept
+{
+    if (bad_arguments(x, y, rho)) {
+        return x + y + rho + std::numeric_limits<double>::quiet_NaN();
+    }
+    double result = 0.0;
+    if (univariate_limit(x, y, rho, true, result)) {
+        return result;
+    }
+    return log_lower_orthant(x, y, rho);
+}
+
+double log_bivariate_upper_orthant(double h, double k, double rho) noexcept
+{
+    return log_bivariate_lower_orthant(-h, -k, rho);
+}
+
+double bivariate_density(double x, double y, double rho) noexcept
+{
+    if (bad_arguments(x, y, rho)) {
+        return x + y + rho + std::numeric_limits<double>::quiet_NaN();
+    }
+    if (rho == 1.0 || rho == -1.0) {
+        // concentrated on a line: 0 off it, unbounded on it
+        const bool on_line = rho == 1.0 ? x == y : x == -y;
+        return on_line ? infinity : 0.0;
+    }
+    if (x == infinity || x == -infinity || y == infinity || y == -infinity) {
+        return 0.0;
+    }
+    // exp(-(x^2 - 2 rho x y + y^2) / (2 (1 - rho)(1 + rho))) / (2 pi s)
+    const DoublePair s2 = dd::multiply(two_sum(1.0, -rho), two_sum(1.0, rho));
+    const DoublePair quadratic = dd::add(dd::add(two_prod(x, x), two_prod(y, y)),
+                                         dd::negated(dd::scaled(dd::multiply(two_prod(x, y), rho), 2.0)));
+    const DoublePair exponent = dd::scaled(dd::divide(quadratic, s2), 0.5);
+    const DoublePair scale = dd::divide(one_over_2pi, dd::square_root(s2));
+    return to_double({scale, exponent});
+}
+
+void bivariate_gradient(double x, double y, double rho, double gradient[3]) noexcept
+{
+    if (bad_arguments(x, y, rho)) {
+        const double nan = x + y + rho + std::numeric_limits<double>::quiet_NaN();
+        gradient[0] = gradient[1] = gradient[2] = nan;
+        return;
+    }
+    if (rho == 1.0 || rho == -1.0) {
+        // d/dx Phi(min(x, y)) or d/dx max(0, Phi(x) + Phi(y) - 1)
+        const double px = quorvanta_norm_pdf(x);
+        const double py = quorvanta_norm_pdf(y);
+        if (rho == 1.0) {
+            gradient[0] = x < y ? px : (x == y ? 0.5 * px : 0.0);
+            gradient[1] = y < x ? py : (x == y ? 0.5 * py : 0.0);
+        } else {
+            const bool inside = x + y > 0.0;
+            gradient[0] = inside ? px : 0.0;
+            gradient[1] = inside ? py : 0.0;
+        }
+        gradient[2] = bivariate_density(x, y, rho);
+        return;
+    }
+    // d/dx = phi(x) Phi((y - rho x)/s), d/dy likewise, d/drho = phi2.
+    const DoublePair s = dd::square_root(dd::multiply(two_sum(1.0, -rho), two_sum(1.0, rho)));
+    const auto conditional = [&s, rho](double a, double b) {
+        if (a == infinity || a == -infinity) {
+            return 0.0;
+        }
+        if (b == infinity || b == -infinity) {
+            return b > 0 ? quorvanta_norm_pdf(a) : 0.0;
+        }
+        const DoublePair t = dd::divide(dd::add(two_prod(-rho, a), b), s);
+        return to_double(product({one_over_sqrt_2pi, dd::scaled(two_prod(a, a), 0.5)},
+                                 {{lower_tail_of(t), 0.0}, {0.0, 0.0}}));
+    };
+    gradient[0] = conditional(x, y);
+    gradient[1] = conditional(y, x);
+    gradient[2] = bivariate_density(x, y, rho);
+}
+
+}  // namespace quorvanta::accurate
+
+extern "C" {
+
+double quorvanta_bvn_cdf(double x, double y, double rho) QUORVANTA_ACCURATE_NOEXCEPT
+{
+    return quorvanta::accurate::bivariate_lower_orthant(x, y, rho);
+}
+
+double quorvanta_bvn_sf(double h, double k, double rho) QUORVANTA_ACCURATE_NOEXCEPT
+{
+    return quorvanta::accurate::bivariate_upper_orthant(h, k, rho);
+}
+
+double quorvanta_bvn_logcdf(double x, double y, double rho) QUORVANTA_ACCURATE_NOEXCEPT
+{
+    return quorvanta::accurate::log_bivariate_lower_orthant(x, y, rho);
+}
+
+double quorvanta_bvn_logsf(double h, double k, double rho) QUORVANTA_ACCURATE_NOEXCEPT
+{
+    return quorvanta::accurate::log_bivariate_upper_orthant(h, k, rho);
+}
+
+double quorvanta_bvn_rect(double a1, double b1, double a2, double b2, double rho) QUORVANTA_ACCURATE_NOEXCEPT
+{
+    return quorvanta::accurate::bivariate_rectangle(a1, b1, a2, b2, rho);
+}
+
+double quorvanta_bvn_pdf(double x, double y, double rho) QUORVANTA_ACCURATE_NOEXCEPT
+{
+    return quorvanta::accurate::bivariate_density(x, y, rho);
+}
+
+void quorvanta_bvn_cdf_gradient(double x, double y, double rho, double gradient[3]) QUORVANTA_ACCURATE_NOEXCEPT
+{
+    quorvanta::accurate::bivariate_gradient(x, y, rho, gradient);
+}
+
+}  // extern "C"
