@@ -94,16 +94,19 @@ echo "R package from its Windows build files: the same bits, and no MinGW warnin
 # 0.2 s) ends within a second of SIGINT, with R's interrupt, and nothing of
 # it goes on running.
 cat >"$work/slow.R" <<'SLOW'
-start <- NULL
+loadNamespace("quorvanta")
 result <- tryCatch({
-    start <- Sys.time()
+    cat("ready\n")
     quorvanta::bivnor(rep(0, 200), 13.5, 0.7071067811865476)
 }, interrupt = function(e) "interrupted")
 cat(if (identical(result, "interrupted")) "interrupted" else "finished", "\n")
 SLOW
 R_LIBS="$work/library" Rscript "$work/slow.R" >"$work/slow.out" 2>&1 &
 slow=$!
-sleep 2
+# Into the call (a loaded machine may take seconds to start R), then a
+# moment more.
+for _ in $(seq 600); do grep -q ready "$work/slow.out" 2>/dev/null && break; sleep 0.05; done
+sleep 0.5
 sent=$(date +%s%N)
 kill -INT "$slow"
 wait "$slow" || true
