@@ -1,7 +1,9 @@
 // Prints the bit patterns of the accurate family over a fixed sequence of
 // arguments that reaches every path (typical values, the tails, the
 // underflow ends, the switch at 5, tiny and huge magnitudes, raw bit
-// patterns), one argument a line: x, then Phi, Q, log Phi, phi and log|x|.
+// patterns), one argument a line: x, then Phi, Q, log Phi, phi and log|x|;
+// then for one case in 50 a bivariate line: x, y, rho, then Phi2, log Phi2,
+// phi2 and the rectangle (x, x + |y|/8] x (y, y + 1/16].
 // Builds that must agree (x86-64 and -march=native, the cross builds under
 // their emulators, Windows under wine) are compared through this output.
 // usage: accurate_dump [COUNT]
@@ -53,6 +55,24 @@ double argument(qv_generator* g, long i)
     }
 }
 
+// A limit of a bivariate case: typical, tails to 40, near zero, huge.
+double bivariate_limit(qv_generator* g, long i)
+{
+    const std::uint64_t random = qv_next(g);
+    const double unit = static_cast<double>(random >> 11) * 0x1p-53;  // [0, 1)
+    switch (i % 4) {
+    case 0:
+        return 16.0 * unit - 8.0;
+    case 1:
+        return 80.0 * unit - 40.0;
+    case 2:
+        return (unit - 0.5) * 0x1p-20;
+    default:
+        return (random & 1 ? 1.0 : -1.0) * from_bits((static_cast<std::uint64_t>(1023 + (random >> 1) % 12) << 52) |
+                                                      ((random >> 12) & 0x000FFFFFFFFFFFFFu));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -66,6 +86,21 @@ int main(int argc, char** argv)
                     bits_of(x), bits_of(quorvanta_norm_cdf(x)), bits_of(quorvanta_norm_sf(x)),
                     bits_of(quorvanta_norm_logcdf(x)), bits_of(quorvanta_norm_pdf(x)),
                     bits_of(quorvanta_log(magnitude)));
+    }
+    for (long i = 0; i < count / 50; ++i) {
+        const double x = bivariate_limit(&generator, i);
+        const double y = bivariate_limit(&generator, i / 4);
+        // rho from its bits: [-1, 1], with every distance from +-1.
+        const std::uint64_t random = qv_next(&generator);
+        const double distance = from_bits((static_cast<std::uint64_t>(970 + (random >> 12) % 53) << 52) |
+                                          ((random >> 8) & 0x000FFFFFFFFFFFFFu));
+        const double rho = (random & 1) ? 1.0 - distance : distance - 1.0;
+        const double width = (y < 0 ? -y : y) * 0.125;
+        std::printf("%016" PRIX64 " %016" PRIX64 " %016" PRIX64 " %016" PRIX64 " %016" PRIX64 " %016" PRIX64
+                    " %016" PRIX64 "\n",
+                    bits_of(x), bits_of(y), bits_of(rho), bits_of(quorvanta_bvn_cdf(x, y, rho)),
+                    bits_of(quorvanta_bvn_logcdf(x, y, rho)), bits_of(quorvanta_bvn_pdf(x, y, rho)),
+                    bits_of(quorvanta_bvn_rect(x, x + width, y, y + 0.0625, rho)));
     }
     return 0;
 }

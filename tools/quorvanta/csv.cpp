@@ -15,7 +15,6 @@
 namespace quorvanta::tool {
 namespace {
 
-const char* const argument_names[] = {"x", "upper", "h", "k", "r"};  // alnorm's, then bivnor's
 
 // The fields of one record; the strings are kept between records so that
 // their storage is reused.
@@ -198,7 +197,7 @@ char decimal_mark_of(const Fields& fields, std::size_t arity, char separator)
 int evaluate_csv(Output& out, const Module& module, std::string_view function, int fd, const CsvOptions& options)
 {
     const std::size_t arity = arity_of(function);
-    const char* const* names = arity == 3 ? argument_names + 2 : argument_names;
+    const char* const* names = argument_names_of(function);
     LineReader reader(fd, out);
     std::string line, record, problem;
     Fields fields;

@@ -47,21 +47,44 @@ void load_accurate(const std::string& module_path, Module& module)
             return;
         }
     }
+    for (int i = 0; i < bivariate_count; ++i) {
+        const std::string symbol = std::string("quorvanta_") + bivariate_names[i];
+        module.bivariate[i] = reinterpret_cast<ternary_fn>(dlsym(module.accurate_handle, symbol.c_str()));
+        if (module.bivariate[i] == nullptr) {
+            module.accurate_problem = "'" + path + "' lacks the export '" + symbol + "'";
+            return;
+        }
+    }
+    module.rectangle = reinterpret_cast<rectangle_fn>(dlsym(module.accurate_handle, "quorvanta_bvn_rect"));
+    if (module.rectangle == nullptr) {
+        module.accurate_problem = "'" + path + "' lacks the export 'quorvanta_bvn_rect'";
+    }
 }
 
-int accurate_index(std::string_view function)
+int index_in(std::string_view function, const char* const* names, int count)
 {
-    for (int i = 0; i < accurate_count; ++i) {
-        if (function == accurate_names[i]) {
+    for (int i = 0; i < count; ++i) {
+        if (function == names[i]) {
             return i;
         }
     }
     return -1;
 }
 
+int accurate_index(std::string_view function) { return index_in(function, accurate_names, accurate_count); }
+
+int bivariate_index(std::string_view function) { return index_in(function, bivariate_names, bivariate_count); }
+
+const char* const module_arguments[] = {"h", "k", "r"};
+const char* const alnorm_arguments[] = {"x", "upper"};
+const char* const lower_arguments[] = {"x", "y", "rho"};
+const char* const upper_arguments[] = {"h", "k", "rho"};
+const char* const rectangle_arguments[] = {"a1", "b1", "a2", "b2", "rho"};
+
 }  // namespace
 
 const char* const accurate_names[accurate_count] = {"norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "log"};
+const char* const bivariate_names[bivariate_count] = {"bvn_cdf", "bvn_sf", "bvn_logcdf", "bvn_logsf", "bvn_pdf"};
 
 std::string default_module_path()
 {
@@ -119,16 +142,34 @@ std::size_t arity_of(std::string_view function)
     if (function == "alnorm") {
         return 2;
     }
-    if (function == "bivnor" || function == "fastbivnor") {
+    if (function == "bivnor" || function == "fastbivnor" || bivariate_index(function) >= 0) {
         return 3;
     }
+    if (function == "bvn_rect") {
+        return 5;
+    }
     return accurate_index(function) >= 0 ? 1 : 0;
+}
+
+const char* const* argument_names_of(std::string_view function)
+{
+    if (function == "alnorm" || accurate_index(function) >= 0) {
+        return alnorm_arguments;  // x
+    }
+    if (function == "bvn_rect") {
+        return rectangle_arguments;
+    }
+    if (function == "bvn_sf" || function == "bvn_logsf") {
+        return upper_arguments;
+    }
+    return bivariate_index(function) >= 0 ? lower_arguments : module_arguments;
 }
 
 std::string unknown_function(std::string_view function)
 {
     return "unknown function " + quoted(function) +
-           " (alnorm, bivnor, fastbivnor, norm_cdf, norm_sf, norm_logcdf, norm_pdf or log)";
+           " (alnorm, bivnor, fastbivnor, norm_cdf, norm_sf, norm_logcdf, norm_pdf, log, bvn_cdf, bvn_sf, "
+           "bvn_logcdf, bvn_logsf, bvn_rect or bvn_pdf)";
 }
 
 bool evaluate(const Module& module, std::string_view function, const std::string_view* arguments,
@@ -144,10 +185,13 @@ bool evaluate(const Module& module, std::string_view function, const std::string
                   std::to_string(given);
         return false;
     }
-    double args[3] = {};
-    // Only the accurate family's functions take one argument.
+    double args[5] = {};
+    // Only the accurate family's functions take one argument (or five).
     const int accurate = arity == 1 ? accurate_index(function) : -1;
-    if (accurate >= 0 && module.accurate[accurate] == nullptr) {
+    const int bivariate = arity == 3 && function[0] == 'b' && function[1] == 'v' ? bivariate_index(function) : -1;
+    const bool rectangle = arity == 5;
+    if ((accurate >= 0 && module.accurate[accurate] == nullptr) ||
+        (bivariate >= 0 && module.bivariate[bivariate] == nullptr) || (rectangle && module.rectangle == nullptr)) {
         problem = module.accurate_problem;
         return false;
     }
@@ -161,6 +205,14 @@ bool evaluate(const Module& module, std::string_view function, const std::string
     }
     if (accurate >= 0) {
         value = module.accurate[accurate](args[0]);
+        return true;
+    }
+    if (bivariate >= 0) {
+        value = module.bivariate[bivariate](args[0], args[1], args[2]);
+        return true;
+    }
+    if (rectangle) {
+        value = module.rectangle(args[0], args[1], args[2], args[3], args[4]);
         return true;
     }
     if (function == "alnorm") {

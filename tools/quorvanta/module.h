@@ -14,10 +14,15 @@ using bivnor_fn = double (*)(double, double, double);
 using fastbivnor_fn = double (*)(const double*, const double*, const double*, double*);
 
 using unary_fn = double (*)(double);
+using ternary_fn = double (*)(double, double, double);
+using rectangle_fn = double (*)(double, double, double, double, double);
 
-// The accurate family's functions, as the evaluator names them.
+// The accurate family's functions, as the evaluator names them: of one
+// argument, the bivariate ones of three, and bvn_rect of five.
 constexpr int accurate_count = 5;
 extern const char* const accurate_names[accurate_count];
+constexpr int bivariate_count = 5;
+extern const char* const bivariate_names[bivariate_count];
 
 struct Module {
     void* handle = nullptr;
@@ -28,6 +33,8 @@ struct Module {
     void* accurate_handle = nullptr;
     std::string accurate_problem;
     unary_fn accurate[accurate_count] = {};
+    ternary_fn bivariate[bivariate_count] = {};
+    rectangle_fn rectangle = nullptr;
 };
 
 // The module beside this program, or ../lib/libquorvanta.so.1 of an
@@ -42,6 +49,9 @@ void unload_module(Module& module);
 
 // The number of arguments a function takes, 0 for an unknown name.
 std::size_t arity_of(std::string_view function);
+
+// The names of a known function's arguments, as CSV columns.
+const char* const* argument_names_of(std::string_view function);
 
 // The message for an unknown function name.
 std::string unknown_function(std::string_view function);
