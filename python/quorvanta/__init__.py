@@ -26,6 +26,7 @@ import operator
 import os
 import threading
 import time
+import warnings
 import signal
 from concurrent.futures import ThreadPoolExecutor
 from concurrent.futures import TimeoutError as _FutureTimeout
@@ -37,6 +38,7 @@ from ._ufuncs import __version__
 
 __all__ = ["alnorm", "bivnor", "bivnorm_cdf",
            "norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "ndtr", "log_ndtr",
+           "bvn_cdf", "bvn_sf", "bvn_logcdf", "bvn_logsf", "bvn_pdf", "bvn_rect",
            "__version__"]
 
 _INT32_MIN = -(2**31)
@@ -244,11 +246,13 @@ def _threaded_kind(ufunc, views, out):
     if ufunc in _UNARY_KINDS:
         return _UNARY_KINDS[ufunc]
     if all(v.dtype == np.float64 for v in views):
-        return 0 if ufunc is _ufuncs.bivnor else 1
+        return _FLOAT_KINDS.get(ufunc)
     return None
 
 
 _UNARY_KINDS = {_ufuncs.norm_cdf: 4, _ufuncs.norm_sf: 5, _ufuncs.norm_logcdf: 6, _ufuncs.norm_pdf: 7}
+_FLOAT_KINDS = {_ufuncs.bivnor: 0, _ufuncs.bivnorm_cdf: 1, _ufuncs.bvn_cdf: 8, _ufuncs.bvn_sf: 9,
+                _ufuncs.bvn_logcdf: 10, _ufuncs.bvn_logsf: 11, _ufuncs.bvn_pdf: 12, _ufuncs.bvn_rect: 13}
 
 
 # The threads are started once and kept: starting fifteen threads for every
@@ -498,3 +502,81 @@ def norm_pdf(x, out=None, *, threads=1):
 
 ndtr = norm_cdf
 log_ndtr = norm_logcdf
+
+
+# ---- the accurate family: the bivariate normal distribution ---------------
+#
+# True probabilities of standard normal X and Y with correlation rho, each
+# within one unit in the last place of the exact value, tails included
+# (relative accuracy down to the smallest subnormal), with the same bits on
+# every platform.  Not the module's method (bivnor, bivnorm_cdf): about a
+# hundred times slower than it, and the right choice where the numbers are
+# to be probabilities.  A correlation outside [-1, 1] gives NaN with a
+# RuntimeWarning, as numpy's functions do outside their domain.
+
+
+def _correlation_checked(rho):
+    try:
+        bad = np.any(np.abs(np.asarray(rho, dtype=np.float64)) > 1)
+    except (TypeError, ValueError):
+        return  # the ufunc says what is wrong with it
+    if bad:
+        warnings.warn("a correlation outside [-1, 1] gives NaN", RuntimeWarning, stacklevel=3)
+
+
+def _accurate_bivariate(function, ufunc, values, out, threads):
+    _correlation_checked(values[-1])
+    if out is None and type(threads) is int and threads >= 0 and _plain_scalars(*values):
+        return float(ufunc(*values))
+    count = _thread_count(threads)
+    if _is_dask(values):
+        return _on_dask(function, values, threads, out)
+    if out is None and _series_in(values):
+        return _on_series(function, values, threads)
+    if out is None and _is_other_array_type(values):
+        return ufunc(*values)
+    arrays = [np.asarray(v) for v in values]
+    return _finish(_evaluate(ufunc, arrays, out, count), values, out)
+
+
+def bvn_cdf(x, y, rho, out=None, *, threads=1):
+    """Phi2(x, y; rho) = P(X <= x, Y <= y), within one unit in the last place.
+
+    The lower-orthant probability (``scipy.stats.multivariate_normal.cdf``
+    with unit variances, R's ``pbivnorm``), accurate in relative terms
+    everywhere: bvn_cdf(-5, -5, -0.5) = 3.4325734800351083e-25.  Infinite
+    limits give the univariate values exactly; rho = +-1 the degenerate
+    distributions.  Arguments broadcast as for bivnor; out and threads too.
+    """
+    return _accurate_bivariate(bvn_cdf, _ufuncs.bvn_cdf, (x, y, rho), out, threads)
+
+
+def bvn_sf(h, k, rho, out=None, *, threads=1):
+    """P(X > h, Y > k), the upper orthant: bvn_cdf(-h, -k, rho) to the bit."""
+    return _accurate_bivariate(bvn_sf, _ufuncs.bvn_sf, (h, k, rho), out, threads)
+
+
+def bvn_logcdf(x, y, rho, out=None, *, threads=1):
+    """log Phi2(x, y; rho), within one unit in the last place, finite
+    wherever the probability is positive, also where it underflows:
+    bvn_logcdf(-40, -40, 0.5) = -1074.9303321285277."""
+    return _accurate_bivariate(bvn_logcdf, _ufuncs.bvn_logcdf, (x, y, rho), out, threads)
+
+
+def bvn_logsf(h, k, rho, out=None, *, threads=1):
+    """log P(X > h, Y > k), as bvn_logcdf(-h, -k, rho)."""
+    return _accurate_bivariate(bvn_logsf, _ufuncs.bvn_logsf, (h, k, rho), out, threads)
+
+
+def bvn_pdf(x, y, rho, out=None, *, threads=1):
+    """The bivariate normal density phi2(x, y; rho), within one unit in the
+    last place (0, or inf on the line, at rho = +-1)."""
+    return _accurate_bivariate(bvn_pdf, _ufuncs.bvn_pdf, (x, y, rho), out, threads)
+
+
+def bvn_rect(a1, b1, a2, b2, rho, out=None, *, threads=1):
+    """P(a1 < X <= b1, a2 < Y <= b2; rho), the probability of a rectangle
+    (the cells of ordinal models).  A small rectangle keeps its relative
+    accuracy: it is integrated directly rather than taken as the difference
+    of four nearly equal orthants.  An empty rectangle gives 0."""
+    return _accurate_bivariate(bvn_rect, _ufuncs.bvn_rect, (a1, b1, a2, b2, rho), out, threads)

@@ -149,6 +149,52 @@ void unary_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, 
     }
 }
 
+// (a, b, rho) -> f(a, b, rho) for the accurate family's bivariate
+// functions, which take microseconds an element: the GIL goes for every
+// call.
+using Ternary = double (*)(double, double, double) noexcept;
+
+template <Ternary Function>
+void ternary_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
+{
+    const npy_intp n = dimensions[0];
+    const char* a = args[0];
+    const char* b = args[1];
+    const char* r = args[2];
+    char* out = args[3];
+    const KeepStatusFlags flags;
+    const GilReleased released;
+    for (npy_intp i = 0; i < n; ++i) {
+        store(out, Function(load(a), load(b), load(r)));
+        a += steps[0];
+        b += steps[1];
+        r += steps[2];
+        out += steps[3];
+    }
+}
+
+// (a1, b1, a2, b2, rho) -> the probability of the rectangle.
+void rectangle_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
+{
+    const npy_intp n = dimensions[0];
+    const KeepStatusFlags flags;
+    const GilReleased released;
+    for (npy_intp i = 0; i < n; ++i) {
+        store(args[5] + i * steps[5],
+              quorvanta_bvn_rect(load(args[0] + i * steps[0]), load(args[1] + i * steps[1]),
+                                 load(args[2] + i * steps[2]), load(args[3] + i * steps[3]),
+                                 load(args[4] + i * steps[4])));
+    }
+}
+
+PyUFuncGenericFunction bvn_cdf_loops[] = {ternary_loop<quorvanta_bvn_cdf>};
+PyUFuncGenericFunction bvn_sf_loops[] = {ternary_loop<quorvanta_bvn_sf>};
+PyUFuncGenericFunction bvn_logcdf_loops[] = {ternary_loop<quorvanta_bvn_logcdf>};
+PyUFuncGenericFunction bvn_logsf_loops[] = {ternary_loop<quorvanta_bvn_logsf>};
+PyUFuncGenericFunction bvn_pdf_loops[] = {ternary_loop<quorvanta_bvn_pdf>};
+PyUFuncGenericFunction bvn_rect_loops[] = {rectangle_loop};
+char six_doubles[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
+
 PyUFuncGenericFunction norm_cdf_loops[] = {unary_loop<quorvanta_norm_cdf>};
 PyUFuncGenericFunction norm_sf_loops[] = {unary_loop<quorvanta_norm_sf>};
 PyUFuncGenericFunction norm_logcdf_loops[] = {unary_loop<quorvanta_norm_logcdf>};
@@ -166,7 +212,9 @@ char double_and_selector[] = {NPY_DOUBLE, NPY_INT32, NPY_DOUBLE, NPY_DOUBLE, NPY
 
 // run_threaded(kind, inputs, out, threads, main_thread): kind 0 bivnor, 1 bivnorm_cdf
 // (three float64 inputs), 2 and 3 alnorm with an int32 or int64 selector,
-// 4 to 7 norm_cdf, norm_sf, norm_logcdf and norm_pdf (one float64 input);
+// 4 to 7 norm_cdf, norm_sf, norm_logcdf and norm_pdf (one float64 input),
+// 8 to 12 bvn_cdf, bvn_sf, bvn_logcdf, bvn_logsf and bvn_pdf (three) and
+// 13 bvn_rect (five);
 // every array one-dimensional of out's length, out float64 and writeable;
 // main_thread says whether the caller is the interpreter's main thread,
 // the one signals (Ctrl-C) reach.
@@ -185,12 +233,14 @@ PyObject* run_threaded(PyObject*, PyObject* arguments)
     }
     static const PyUFuncGenericFunction loops[] = {
         bivariate_loop<false>, bivariate_loop<true>, alnorm_loop<std::int32_t>, alnorm_loop<std::int64_t>,
-        norm_cdf_loops[0], norm_sf_loops[0], norm_logcdf_loops[0], norm_pdf_loops[0]};
-    if (kind < 0 || kind > 7 || threads < 1) {
+        norm_cdf_loops[0],     norm_sf_loops[0],     norm_logcdf_loops[0],       norm_pdf_loops[0],
+        bvn_cdf_loops[0],      bvn_sf_loops[0],      bvn_logcdf_loops[0],        bvn_logsf_loops[0],
+        bvn_pdf_loops[0],      bvn_rect_loops[0]};
+    if (kind < 0 || kind > 13 || threads < 1) {
         PyErr_SetString(PyExc_ValueError, "run_threaded: bad kind or thread count");
         return nullptr;
     }
-    const int input_count = kind < 2 ? 3 : kind < 4 ? 2 : 1;
+    const int input_count = kind < 2 ? 3 : kind < 4 ? 2 : kind < 8 ? 1 : kind < 13 ? 3 : 5;
     const npy_intp n = PyArray_NDIM(out) == 1 ? PyArray_DIM(out, 0) : -1;
     // One-dimensional, of out's length, of the loop's type in native order.
     auto plain = [n](PyArrayObject* array, int type) {
@@ -198,11 +248,11 @@ PyObject* run_threaded(PyObject*, PyObject* arguments)
                && PyArray_ISNOTSWAPPED(array);
     };
     bool usable = PyTuple_GET_SIZE(inputs) == input_count && plain(out, NPY_DOUBLE) && PyArray_ISWRITEABLE(out);
-    char* args[4];
-    npy_intp steps[4];
+    char* args[6];
+    npy_intp steps[6];
     for (int i = 0; usable && i < input_count; ++i) {
         PyObject* item = PyTuple_GET_ITEM(inputs, i);
-        const int type = i == 0 || kind < 2 ? NPY_DOUBLE : kind == 2 ? NPY_INT32 : NPY_INT64;
+        const int type = i == 0 || kind < 2 || kind >= 8 ? NPY_DOUBLE : kind == 2 ? NPY_INT32 : NPY_INT64;
         usable = PyArray_Check(item) && plain(reinterpret_cast<PyArrayObject*>(item), type);
         if (usable) {
             args[i] = PyArray_BYTES(reinterpret_cast<PyArrayObject*>(item));
@@ -220,7 +270,7 @@ PyObject* run_threaded(PyObject*, PyObject* arguments)
     const PyUFuncGenericFunction loop = loops[kind];
     const int operands = input_count + 1;
     auto job = [&](std::ptrdiff_t begin, std::ptrdiff_t end) noexcept {
-        char* block_args[4];
+        char* block_args[6];
         for (int i = 0; i < operands; ++i) {
             block_args[i] = args[i] + begin * steps[i];
         }
@@ -305,6 +355,18 @@ extern "C" __attribute__((visibility("default"))) PyObject* PyInit__ufuncs()
                      "norm_logcdf(x): log Phi(x), correctly rounded.") < 0
         || add_ufunc(module, norm_pdf_loops, two_doubles, 1, 1, "norm_pdf",
                      "norm_pdf(x): the standard normal density, correctly rounded.") < 0
+        || add_ufunc(module, bvn_cdf_loops, three_doubles, 1, 3, "bvn_cdf",
+                     "bvn_cdf(x, y, rho): P(X <= x, Y <= y), within one unit in the last place.") < 0
+        || add_ufunc(module, bvn_sf_loops, three_doubles, 1, 3, "bvn_sf",
+                     "bvn_sf(h, k, rho): P(X > h, Y > k), within one unit in the last place.") < 0
+        || add_ufunc(module, bvn_logcdf_loops, three_doubles, 1, 3, "bvn_logcdf",
+                     "bvn_logcdf(x, y, rho): log P(X <= x, Y <= y).") < 0
+        || add_ufunc(module, bvn_logsf_loops, three_doubles, 1, 3, "bvn_logsf",
+                     "bvn_logsf(h, k, rho): log P(X > h, Y > k).") < 0
+        || add_ufunc(module, bvn_pdf_loops, three_doubles, 1, 3, "bvn_pdf",
+                     "bvn_pdf(x, y, rho): the bivariate normal density.") < 0
+        || add_ufunc(module, bvn_rect_loops, six_doubles, 1, 5, "bvn_rect",
+                     "bvn_rect(a1, b1, a2, b2, rho): P(a1 < X <= b1, a2 < Y <= b2).") < 0
         || PyModule_AddStringConstant(module, "__version__", QUORVANTA_VERSION) < 0) {
         Py_DECREF(module);
         return nullptr;
