@@ -36,3 +36,18 @@ export declare function normPdfArray(x: Float64Array, out?: Float64Array): Float
 export declare function bitPattern(value: number): string;
 /** The shortest decimal that reads back to the same double, as the evaluator prints it. */
 export declare function shortestDecimal(value: number): string;
+
+/** The accurate family's bivariate normal distribution: each result within one unit in the last place. */
+export declare function bvnCdf(x: number, y: number, rho: number): number;
+export declare function bvnSf(h: number, k: number, rho: number): number;
+export declare function bvnLogcdf(x: number, y: number, rho: number): number;
+export declare function bvnLogsf(h: number, k: number, rho: number): number;
+export declare function bvnPdf(x: number, y: number, rho: number): number;
+export declare function bvnRect(a1: number, b1: number, a2: number, b2: number, rho: number): number;
+export declare function bvnCdfArray(x: Float64Array, y: Float64Array, rho: Float64Array, out?: Float64Array): Float64Array;
+export declare function bvnSfArray(h: Float64Array, k: Float64Array, rho: Float64Array, out?: Float64Array): Float64Array;
+export declare function bvnLogcdfArray(x: Float64Array, y: Float64Array, rho: Float64Array, out?: Float64Array): Float64Array;
+export declare function bvnLogsfArray(h: Float64Array, k: Float64Array, rho: Float64Array, out?: Float64Array): Float64Array;
+export declare function bvnPdfArray(x: Float64Array, y: Float64Array, rho: Float64Array, out?: Float64Array): Float64Array;
+export declare function bvnRectArray(a1: Float64Array, b1: Float64Array, a2: Float64Array, b2: Float64Array,
+  rho: Float64Array, out?: Float64Array): Float64Array;

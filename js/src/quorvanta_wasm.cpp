@@ -18,6 +18,8 @@ struct Buffers {
     double first[chunk];
     double second[chunk];
     double third[chunk];
+    double fourth[chunk];
+    double fifth[chunk];
     double out[chunk];
     std::int32_t selector[chunk];
 };
@@ -36,6 +38,8 @@ QUORVANTA_WASM_EXPORT("chunk_size") int chunk_size() { return chunk; }
 QUORVANTA_WASM_EXPORT("first_buffer") double* first_buffer() { return buffers.first; }
 QUORVANTA_WASM_EXPORT("second_buffer") double* second_buffer() { return buffers.second; }
 QUORVANTA_WASM_EXPORT("third_buffer") double* third_buffer() { return buffers.third; }
+QUORVANTA_WASM_EXPORT("fourth_buffer") double* fourth_buffer() { return buffers.fourth; }
+QUORVANTA_WASM_EXPORT("fifth_buffer") double* fifth_buffer() { return buffers.fifth; }
 QUORVANTA_WASM_EXPORT("out_buffer") double* out_buffer() { return buffers.out; }
 QUORVANTA_WASM_EXPORT("selector_buffer") std::int32_t* selector_buffer() { return buffers.selector; }
 
@@ -79,5 +83,33 @@ QUORVANTA_WASM_EXPORT("accurate_chunk") void accurate_chunk(int function, int n)
     n = clamp(n);
     for (int i = 0; i < n; ++i) {
         buffers.out[i] = f(buffers.first[i]);
+    }
+}
+
+// out[i] = f(first[i], second[i], third[i]) for i < n, f one of the
+// accurate family's bivariate functions: 0 bvn_cdf, 1 bvn_sf, 2 bvn_logcdf,
+// 3 bvn_logsf, 4 bvn_pdf.
+QUORVANTA_WASM_EXPORT("bivariate_accurate_chunk") void bivariate_accurate_chunk(int function, int n)
+{
+    using Ternary = double (*)(double, double, double);
+    const Ternary functions[] = {quorvanta_bvn_cdf, quorvanta_bvn_sf, quorvanta_bvn_logcdf, quorvanta_bvn_logsf,
+                                 quorvanta_bvn_pdf};
+    if (function < 0 || function > 4) {
+        return;
+    }
+    const Ternary f = functions[function];
+    n = clamp(n);
+    for (int i = 0; i < n; ++i) {
+        buffers.out[i] = f(buffers.first[i], buffers.second[i], buffers.third[i]);
+    }
+}
+
+// out[i] = bvn_rect(first[i], second[i], third[i], fourth[i], fifth[i]).
+QUORVANTA_WASM_EXPORT("rectangle_chunk") void rectangle_chunk(int n)
+{
+    n = clamp(n);
+    for (int i = 0; i < n; ++i) {
+        buffers.out[i] = quorvanta_bvn_rect(buffers.first[i], buffers.second[i], buffers.third[i], buffers.fourth[i],
+                                            buffers.fifth[i]);
     }
 }

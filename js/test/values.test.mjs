@@ -199,3 +199,39 @@ test("shortestDecimal writes what the evaluator writes", () => {
     [1.279812543927378e-12, "1.279812543927378e-12"], [0.1, "0.1"], [100, "100"], [1e100, "1e+100"], [1e15, "1e+15"], [12345670000000000, "1.234567e+16"]];
   for (const [value, text] of cases) assert.equal(shortestDecimal(value), text, String(value));
 });
+
+test("the accurate bivariate functions equal the native library, scalars and arrays",
+  { skip: !process.env.QUORVANTA_EVALUATOR && "no native build (see the SKIPPED line above)" }, () => {
+    const n = 600;
+    const u = (i, a) => ((i * a) % 1);
+    const x = Float64Array.from({ length: n }, (_, i) => (i % 3 ? 16 * u(i, 0.6180339887498949) - 8 : -40 * u(i, 0.41)));
+    const y = Float64Array.from({ length: n }, (_, i) => 16 * u(i, 0.7548776662466927) - 8);
+    const rho = Float64Array.from({ length: n }, (_, i) => (i % 4 ? 2 * u(i, 0.5698402909980532) - 1 : 1 - 10 ** -(i % 15)));
+    const width = Float64Array.from({ length: n }, (_, i) => 10 ** -(i % 7));
+    const b1 = x.map((v, i) => v + width[i]);
+    const b2 = y.map((v, i) => v + width[i]);
+    const hex = (v) => `bits:${bits(v).slice(2)}`;
+    const names = ["bvn_cdf", "bvn_sf", "bvn_logcdf", "bvn_logsf", "bvn_pdf"];
+    const calls = names.flatMap((name) => Array.from(x, (_, i) => `${name} ${hex(x[i])} ${hex(y[i])} ${hex(rho[i])}`))
+      .concat(Array.from(x, (_, i) => `bvn_rect ${hex(x[i])} ${hex(b1[i])} ${hex(y[i])} ${hex(b2[i])} ${hex(rho[i])}`));
+    const printed = execFileSync(process.env.QUORVANTA_EVALUATOR, ["--module", process.env.QUORVANTA_MODULE],
+      { input: calls.join("\n") + "\n", maxBuffer: 1 << 26, encoding: "utf8" }).trimEnd().split("\n");
+    assert.equal(printed.length, calls.length);
+    const scalar = [quorvanta.bvnCdf, quorvanta.bvnSf, quorvanta.bvnLogcdf, quorvanta.bvnLogsf, quorvanta.bvnPdf];
+    const arrays = [quorvanta.bvnCdfArray, quorvanta.bvnSfArray, quorvanta.bvnLogcdfArray, quorvanta.bvnLogsfArray,
+      quorvanta.bvnPdfArray];
+    const got = names.map((_, f) => [arrays[f](x, y, rho), Array.from(x, (_, i) => scalar[f](x[i], y[i], rho[i]))])
+      .concat([[quorvanta.bvnRectArray(x, b1, y, b2, rho), Array.from(x, (_, i) => quorvanta.bvnRect(x[i], b1[i], y[i], b2[i], rho[i]))]]);
+    got.forEach(([fromArray, fromScalar], f) => {
+      for (let i = 0; i < n; i++) {
+        const line = printed[f * n + i];
+        const expected = line.slice(line.lastIndexOf(" ") + 1);
+        for (const value of [fromArray[i], fromScalar[i]]) {
+          const same = Number.isNaN(fromBits(expected)) ? Number.isNaN(value) : bits(value) === expected;
+          assert.ok(same, `${calls[f * n + i]}: native ${line}, package ${bits(value)}`);
+        }
+      }
+    });
+    assert.ok(Number.isNaN(quorvanta.bvnCdf(0, 0, 1.5)));
+    assert.throws(() => quorvanta.bvnCdf(0, 0), { name: "TypeError", message: /rho must be a number/ });
+  });
