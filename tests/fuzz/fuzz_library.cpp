@@ -13,7 +13,13 @@
 //   - the library's own exp and atan equal MPFR's correctly rounded ones;
 //   - the accurate family's Phi, Q, log Phi, phi and log equal MPFR's
 //     correctly rounded values, on the raw argument and on one moved into
-//     [-40, 40]; Phi(x) and Q(-x) are the same bits.
+//     [-40, 40]; Phi(x) and Q(-x) are the same bits;
+//   - its bivariate Phi2(h, k; r) (r moved into [-1, 1] when it is not
+//     there) is NaN exactly for a NaN argument, lies in [0, 1] and within
+//     the Frechet bounds min(Phi(h), Phi(k)), Phi(h) + Phi(k) - 1 up to a
+//     unit, is symmetric in h and k to the bit and is the upper orthant
+//     at (-h, -k) to the bit; its logarithm is at most 0 and NaN only
+//     where Phi2 is.
 // Inputs that run a T series for 1.6e8 iterations are legitimate; run with
 // a generous -timeout (utils/fuzz does).
 #include <cmath>
@@ -145,6 +151,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const double cdf = quorvanta_norm_cdf(argument);
         require(std::isnan(argument) || bits_of(cdf) == bits_of(quorvanta_norm_sf(-argument)));
+    }
+
+    // The accurate family's bivariate normal distribution.
+    const double rho = std::fabs(r) <= 1.0 || std::isnan(r) ? r : std::fmod(r, 1.0);
+    const double p2 = quorvanta_bvn_cdf(h, k, rho);
+    if (std::isnan(h) || std::isnan(k) || std::isnan(rho)) {
+        require(std::isnan(p2));
+    } else {
+        require(p2 >= 0.0 && p2 <= 1.0);
+        const double ph = quorvanta_norm_cdf(h), pk = quorvanta_norm_cdf(k);
+        const double unit = std::ldexp(1.0, std::ilogb(std::fmax(p2, 0x1p-1022)) - 52);
+        require(p2 <= std::fmin(ph, pk) + unit);
+        const double lower = h < k ? ph - quorvanta_norm_sf(k) : pk - quorvanta_norm_sf(h);
+        require(p2 >= lower - 2.0 * unit);
+        require(bits_of(quorvanta_bvn_cdf(k, h, rho)) == bits_of(p2));
+        require(bits_of(quorvanta_bvn_sf(-h, -k, rho)) == bits_of(p2));
+        const double log_p2 = quorvanta_bvn_logcdf(h, k, rho);
+        require(!std::isnan(log_p2) && log_p2 <= 0.0);
     }
     return 0;
 }
