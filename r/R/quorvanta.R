@@ -84,3 +84,45 @@ dnormal <- function(x, threads = 1L) {
   check_numeric(x, "x", "dnormal")
   .Call(C_quorvanta_accurate, x, 3L, thread_count(threads, "dnormal"))
 }
+
+# The accurate family's bivariate normal distribution: each result within
+# one unit in the last place of the exact value, tails included.
+
+limits_from_matrix <- function(x, y, caller) {
+  if (is.null(y)) {
+    if (!is.matrix(x) || ncol(x) != 2L) {
+      stop(sprintf("%s: give y, or x as a matrix of two columns (the limits x and y)", caller), call. = FALSE)
+    }
+    return(list(x = x[, 1L], y = x[, 2L]))
+  }
+  list(x = x, y = y)
+}
+
+pbvn <- function(x, y, rho = 0, lower.tail = TRUE, log.p = FALSE, threads = 1L) {
+  limits <- limits_from_matrix(x, if (missing(y)) NULL else y, "pbvn")
+  check_numeric(limits$x, "x", "pbvn")
+  check_numeric(limits$y, "y", "pbvn")
+  check_numeric(rho, "rho", "pbvn")
+  lower <- flag(lower.tail, "lower.tail", "pbvn")
+  logarithm <- flag(log.p, "log.p", "pbvn")
+  which <- (if (lower) 0L else 1L) + (if (logarithm) 2L else 0L)
+  warn_nan(.Call(C_quorvanta_bvn, list(limits$x, limits$y, rho), which, thread_count(threads, "pbvn")),
+           limits$x, limits$y, rho)
+}
+
+dbvn <- function(x, y, rho = 0, threads = 1L) {
+  limits <- limits_from_matrix(x, if (missing(y)) NULL else y, "dbvn")
+  check_numeric(limits$x, "x", "dbvn")
+  check_numeric(limits$y, "y", "dbvn")
+  check_numeric(rho, "rho", "dbvn")
+  warn_nan(.Call(C_quorvanta_bvn, list(limits$x, limits$y, rho), 4L, thread_count(threads, "dbvn")),
+           limits$x, limits$y, rho)
+}
+
+pbvnrect <- function(a1, b1, a2, b2, rho = 0, threads = 1L) {
+  for (argument in c("a1", "b1", "a2", "b2", "rho")) {
+    check_numeric(get(argument), argument, "pbvnrect")
+  }
+  warn_nan(.Call(C_quorvanta_bvn, list(a1, b1, a2, b2, rho), 5L, thread_count(threads, "pbvnrect")),
+           a1, b1, a2, b2, rho)
+}

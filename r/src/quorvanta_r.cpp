@@ -131,6 +131,35 @@ struct UnaryJob {
     }
 };
 
+// The accurate family's bivariate functions over recycled arguments:
+// arity 3 (x, y, rho) or 5 (a1, b1, a2, b2, rho).
+struct AccurateBivariateJob {
+    const double* arguments[5];
+    R_xlen_t lengths[5];
+    int arity;
+    double (*f3)(double, double, double);
+    double* out;
+
+    void operator()(R_xlen_t begin, R_xlen_t end) const
+    {
+        Recycled<double> a(arguments[0], lengths[0], begin), b(arguments[1], lengths[1], begin),
+            c(arguments[2], lengths[2], begin);
+        if (arity == 3) {
+            for (R_xlen_t i = begin; i < end; ++i) {
+                const double u = a.next(), v = b.next(), w = c.next();
+                out[i] = (is_na(u) || is_na(v) || is_na(w)) ? NA_REAL : f3(u, v, w);
+            }
+            return;
+        }
+        Recycled<double> d(arguments[3], lengths[3], begin), e(arguments[4], lengths[4], begin);
+        for (R_xlen_t i = begin; i < end; ++i) {
+            const double u = a.next(), v = b.next(), w = c.next(), t = d.next(), r = e.next();
+            out[i] = (is_na(u) || is_na(v) || is_na(w) || is_na(t) || is_na(r)) ? NA_REAL
+                                                                                : quorvanta_bvn_rect(u, v, w, t, r);
+        }
+    }
+};
+
 // Below this many elements per thread, a thread costs more than it saves.
 constexpr R_xlen_t min_per_thread = 16384;
 
@@ -292,7 +321,55 @@ SEXP quorvanta_accurate(SEXP x, SEXP which, SEXP threads)
     return result;
 }
 
+// which: 0 Phi2, 1 the upper orthant, 2 log Phi2, 3 its log, 4 the
+// density (three arguments); 5 the rectangle (five).
+SEXP quorvanta_bvn(SEXP arguments, SEXP which, SEXP threads)
+{
+    int protected_count = 0;
+    static const char* const names[] = {"x", "y", "rho", "b2", "rho"};
+    static const char* const rectangle_names[] = {"a1", "b1", "a2", "b2", "rho"};
+    double (*const functions[])(double, double, double) = {quorvanta_bvn_cdf, quorvanta_bvn_sf, quorvanta_bvn_logcdf,
+                                                           quorvanta_bvn_logsf, quorvanta_bvn_pdf};
+    const int index = asInteger(which);
+    const int arity = index == 5 ? 5 : 3;
+    if (index < 0 || index > 5 || XLENGTH(arguments) != arity) {
+        Rf_error("internal error: no accurate bivariate function %d", index);
+    }
+    AccurateBivariateJob job{};
+    job.arity = arity;
+    job.f3 = index < 5 ? functions[index] : nullptr;
+    R_xlen_t n = 0;
+    for (int i = 0; i < arity; ++i) {
+        SEXP a = VECTOR_ELT(arguments, i);
+        SEXP ad = as_double(a, (arity == 5 ? rectangle_names : names)[i], &protected_count);
+        job.arguments[i] = REAL(ad);
+        job.lengths[i] = XLENGTH(a);
+        if (job.lengths[i] == 0) {
+            n = -1;
+        }
+        if (n >= 0) {
+            n = std::max(n, job.lengths[i]);
+        }
+    }
+    n = std::max<R_xlen_t>(n, 0);
+    SEXP result = PROTECT(allocVector(REALSXP, n));
+    ++protected_count;
+    if (n > 0) {
+        job.out = REAL(result);
+        run(job, n, asInteger(threads));
+        for (int i = 0; i < arity; ++i) {
+            if (job.lengths[i] == n) {
+                SHALLOW_DUPLICATE_ATTRIB(result, VECTOR_ELT(arguments, i));
+                break;
+            }
+        }
+    }
+    UNPROTECT(protected_count);
+    return result;
+}
+
 static const R_CallMethodDef call_methods[] = {
+    {"quorvanta_bvn", reinterpret_cast<DL_FUNC>(&quorvanta_bvn), 3},
     {"quorvanta_accurate", reinterpret_cast<DL_FUNC>(&quorvanta_accurate), 3},
     {"quorvanta_bivnor", reinterpret_cast<DL_FUNC>(&quorvanta_bivnor), 5},
     {"quorvanta_alnorm", reinterpret_cast<DL_FUNC>(&quorvanta_alnorm), 3},
