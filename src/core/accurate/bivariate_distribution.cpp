@@ -30,14 +30,17 @@
 // - otherwise the two sides of u = 0 up to where the Gaussian is below
 //   e^-46 of its peak: in u where c >= 1/4 or |y| c >= 1 (g is then
 //   smooth on the Gaussian's scale), with u = 1/v beyond u = 1 where the
-//   Gaussian is wide (g's decay as 1/u^2 is smooth in v); and where g's
+//   Gaussian is wide (g's decay as 1/u^2 is smooth in v; above v = |y| in
+//   v = |y| e^t, where the Gaussian's turn at v = |y| is); and where g's
 //   step is narrower than the Gaussian, in u = c sinh(w) up to u = 1/|y|
 //   (the step and its power-law sides are smooth in w) and in u beyond.
 //
 // Every node's integrand is formed in double-double arithmetic from exact
 // offsets (the Gaussian's exponent from two_prod, the end points and u0 as
 // double-doubles), so that the exponent, which reaches 800 where the
-// result is still a normal number, errs by less than 2^-90 absolutely.
+// result is still a normal number, errs by less than 2^-90 absolutely; an
+// end point rounded to a double would move the result by up to a unit
+// where the integrand is large there.
 // P(p < X <= q) is Q(p) - Q(q) from the Mills-ratio function where
 // Q(q) <= Q(p)/2, and the 16-point Gauss-Legendre rule on exp(-p v -
 // v^2/2) otherwise.  Values are kept as m exp(-A) with double-double m and
@@ -410,44 +413,59 @@ DoublePair asinh_of(DoublePair z)
 }
 
 // int_from^to exp(-y^2 u^2/2) g(side u) du for 0 <= from < to, in u or,
-// beyond u = 1 where the interval is long, in v = 1/u.
-DoublePair side_in_u(const Shape& s, double side, double from, double to)
+// beyond u = 1 where the interval is long, in v = 1/u.  The ends are
+// double-doubles: where the integrand is not small at an end (u0 between
+// the Gaussian's centre and its reach), a rounded end would move the
+// result by a unit.
+DoublePair side_in_u(const Shape& s, double side, DoublePair from, DoublePair to)
 {
-    if (!(to > from)) {
+    if (!(to.hi > from.hi)) {
         return dd::of(0.0);
     }
     const auto in_u = [&s, side](DoublePair u) { return integrand_u(s, side > 0 ? u : dd::negated(u)); };
     const auto in_v = [&s, side](DoublePair v) { return integrand_v(s, v, side); };
-    if (to <= 4.0 || to <= 16.0 * from) {
-        return on_interval(dd::of(from), two_sum(to, -from), in_u);
+    if (to.hi <= 4.0 || to.hi <= 16.0 * from.hi) {
+        return on_interval(from, dd::subtract(to, from), in_u);
     }
     DoublePair total = dd::of(0.0);
-    double v_top = 1.0;
-    if (from < 1.0) {
-        total = on_interval(dd::of(from), two_sum(1.0, -from), in_u);
+    DoublePair v_top = dd::of(1.0);
+    if (from.hi < 1.0) {
+        total = on_interval(from, dd::subtract(dd::of(1.0), from), in_u);
     } else {
-        v_top = 1.0 / from;
+        v_top = dd::divide(dd::of(1.0), from);
     }
-    const double v_bottom = 1.0 / to;
+    const DoublePair v_bottom = dd::divide(dd::of(1.0), to);
+    const DoublePair lambda = dd::of(s.lambda);
     // Where the Gaussian is wide its factor exp(-y^2/(2 v^2)) turns at
     // v = |y|: a piece on each side of it.
-    if (s.lambda > v_bottom && s.lambda < v_top) {
-        total = dd::add(total, on_interval(dd::of(v_bottom), two_sum(s.lambda, -v_bottom), in_v));
-        total = dd::add(total, on_interval(dd::of(s.lambda), two_sum(v_top, -s.lambda), in_v));
+    if (s.lambda > v_bottom.hi && s.lambda < v_top.hi) {
+        total = dd::add(total, on_interval(v_bottom, dd::subtract(lambda, v_bottom), in_v));
+        if (v_top.hi > 8.0 * s.lambda) {
+            // From v = |y| on, the factor's turn lies at the piece's start
+            // on the scale |y|: in v = |y| e^t it is smooth.
+            const DoublePair ratio = dd::divide(v_top, lambda);
+            const DoublePair span = dd::add(log_parts(ratio.hi), ratio.lo / ratio.hi);
+            total = dd::add(total, on_interval(dd::of(0.0), span, [&s, side](DoublePair t) {
+                                const DoublePair v = dd::multiply(exp_of(t), s.lambda);
+                                return dd::multiply(integrand_v(s, v, side), v);
+                            }));
+        } else {
+            total = dd::add(total, on_interval(lambda, dd::subtract(v_top, lambda), in_v));
+        }
     } else {
-        total = dd::add(total, on_interval(dd::of(v_bottom), two_sum(v_top, -v_bottom), in_v));
+        total = dd::add(total, on_interval(v_bottom, dd::subtract(v_top, v_bottom), in_v));
     }
     return total;
 }
 
 // int_from^to of the same in u = c sinh(w), 0 <= from < to, cut at u = 1,
 // over which g's poles at u = +-i lie.
-DoublePair side_in_w(const Shape& s, double side, DoublePair from, double to)
+DoublePair side_in_w(const Shape& s, double side, DoublePair from, DoublePair to)
 {
     const auto in_w = [&s, side](DoublePair w) { return integrand_w(s, w, side); };
     const DoublePair w_from = asinh_of(dd::divide(from, s.c));
-    const DoublePair w_to = asinh_of(dd::divide(dd::of(to), s.c));
-    if (from.hi < 1.0 && to > 1.0) {
+    const DoublePair w_to = asinh_of(dd::divide(to, s.c));
+    if (from.hi < 1.0 && to.hi > 1.0) {
         const DoublePair w_one = asinh_of(dd::divide(dd::of(1.0), s.c));
         return dd::add(on_interval(w_from, dd::subtract(w_one, w_from), in_w),
                        on_interval(w_one, dd::subtract(w_to, w_one), in_w));
@@ -497,22 +515,23 @@ Scaled plackett_integral(double x, double y, double rho)
     }
 
     const double reach = 9.591663046625438 / s.lambda;  // sqrt(92): e^-46 of the peak
-    const double lo = u0.hi > 0.0 ? u0.hi : 0.0;
-    const DoublePair lo_exact = u0.hi > 0.0 ? u0 : dd::of(0.0);
-    const double top = quorvanta::math::sqrt(lo * lo + reach * reach);
-    const double below = u0.hi < 0.0 ? (-u0.hi < reach ? -u0.hi : reach) : 0.0;
+    const DoublePair lo = u0.hi > 0.0 ? u0 : dd::of(0.0);
+    const DoublePair top = dd::of(quorvanta::math::sqrt(lo.hi * lo.hi + reach * reach));
+    // the negative side's end: -u0, or the Gaussian's reach
+    const DoublePair below = u0.hi < 0.0 ? (-u0.hi < reach ? dd::negated(u0) : dd::of(reach)) : dd::of(0.0);
     DoublePair total = dd::of(0.0);
     if (s.c.hi > 0.0 && s.c.hi < 0.25 && s.lambda * s.c.hi < 1.0) {
         // g's step is narrower than the Gaussian: in w up to 1/|y|.
-        const double split = 1.0 / s.lambda;
-        if (lo < split) {
-            total = side_in_w(s, 1.0, lo_exact, split);
-            total = dd::add(total, side_in_u(s, 1.0, split, quorvanta::math::sqrt(split * split + reach * reach)));
+        const DoublePair split = dd::of(1.0 / s.lambda);
+        const DoublePair beyond = dd::of(quorvanta::math::sqrt(split.hi * split.hi + reach * reach));
+        if (lo.hi < split.hi) {
+            total = side_in_w(s, 1.0, lo, split);
+            total = dd::add(total, side_in_u(s, 1.0, split, beyond));
         } else {
             total = side_in_u(s, 1.0, lo, top);
         }
-        if (below > 0.0) {
-            if (below > split) {
+        if (below.hi > 0.0) {
+            if (below.hi > split.hi) {
                 total = dd::add(total, side_in_w(s, -1.0, dd::of(0.0), split));
                 total = dd::add(total, side_in_u(s, -1.0, split, below));
             } else {
@@ -520,13 +539,8 @@ Scaled plackett_integral(double x, double y, double rho)
             }
         }
     } else {
-        if (u0.hi > 0.0 && top <= 4.0) {
-            // keep u0's low part at the end point that matters
-            total = on_interval(u0, dd::subtract(dd::of(top), u0), [&s](DoublePair u) { return integrand_u(s, u); });
-        } else {
-            total = side_in_u(s, 1.0, lo, top);
-        }
-        total = dd::add(total, side_in_u(s, -1.0, 0.0, below));
+        total = side_in_u(s, 1.0, lo, top);
+        total = dd::add(total, side_in_u(s, -1.0, dd::of(0.0), below));
     }
     return {dd::multiply(total, one_over_2pi), base_exponent};
 }
