@@ -22,6 +22,7 @@ same arguments, on any array layout and any number of threads.  They broadcast
 like numpy ufuncs, accept ``out=``, release the GIL while they compute, and
 work on dask arrays block by block.
 """
+import math
 import operator
 import os
 import threading
@@ -130,6 +131,12 @@ def _on_dask(function, values, threads, out=None):
                         "computed later; write it with da.store or compute it first")
     import dask.array as da
 
+    dask_values = [v for v in values if _is_dask((v,))]
+    if any(math.isnan(size) for v in dask_values for size in v.shape):
+        # Unknown chunk sizes (after a boolean selection, say) cannot be
+        # broadcast: the dask arrays go blockwise as they are, chunk for
+        # chunk, and anything else (scalars) to every block.
+        return da.map_blocks(_BlockFunction(function, threads), *values, dtype=np.float64)
     arrays = da.broadcast_arrays(*(da.asarray(v) for v in values))
     return da.map_blocks(_BlockFunction(function, threads), *arrays, dtype=np.float64)
 
@@ -357,6 +364,23 @@ def _bivariate(function, ufunc, values, out, threads):
     return _finish(_evaluate(ufunc, arrays, out, count), values, out)
 
 
+# The keywords of a ufunc call besides out=: with any of them (or out= as a
+# tuple) a function is its ufunc called with them, as numpy defines them
+# (where=, casting=, dtype=, order=, subok=, signature=), on one thread.
+_UFUNC_KEYWORDS = frozenset(["where", "casting", "dtype", "order", "subok", "signature"])
+
+
+def _with_keywords(ufunc, values, out, threads, keywords):
+    unknown = sorted(set(keywords) - _UFUNC_KEYWORDS)
+    if unknown:
+        raise TypeError("unexpected keyword argument %r (the ufunc keywords are %s)"
+                        % (unknown[0], ", ".join(sorted(_UFUNC_KEYWORDS | {"out"}))))
+    _thread_count(threads)
+    if out is not None:
+        keywords = dict(keywords, out=out)
+    return ufunc(*values, **keywords)
+
+
 # Python and numpy float scalars and Python ints: a scalar call goes straight
 # to the ufunc, which gives the same bits as every other path (the same
 # loop), without the array machinery's few microseconds.
@@ -367,7 +391,7 @@ def _plain_scalars(*values):
     return all(type(v) in _SCALAR_TYPES for v in values)
 
 
-def bivnor(h, k, r, out=None, *, threads=1):
+def bivnor(h, k, r, out=None, *, threads=1, **keywords):
     """P(X > h, Y > k) for standard normal X and Y with correlation r.
 
     The upper-orthant probability of the standard bivariate normal
@@ -390,12 +414,14 @@ def bivnor(h, k, r, out=None, *, threads=1):
 
     Scalars in give a Python float back; otherwise a float64 array.
     """
+    if keywords or type(out) is tuple:
+        return _with_keywords(_ufuncs.bivnor, (h, k, r), out, threads, keywords)
     if out is None and type(threads) is int and threads >= 0 and _plain_scalars(h, k, r):
         return float(_ufuncs.bivnor(h, k, r))
     return _bivariate(bivnor, _ufuncs.bivnor, (h, k, r), out, threads)
 
 
-def bivnorm_cdf(x, y, r, out=None, *, threads=1):
+def bivnorm_cdf(x, y, r, out=None, *, threads=1, **keywords):
     """P(X <= x, Y <= y) for standard normal X and Y with correlation r.
 
     The lower-orthant probability, the bivariate normal CDF that
@@ -403,12 +429,14 @@ def bivnorm_cdf(x, y, r, out=None, *, threads=1):
     exactly ``bivnor(-x, -y, r)``, to the bit (negation only flips a sign),
     with bivnor's -1.0 for |r| > 1.  Arguments as for bivnor.
     """
+    if keywords or type(out) is tuple:
+        return _with_keywords(_ufuncs.bivnorm_cdf, (x, y, r), out, threads, keywords)
     if out is None and type(threads) is int and threads >= 0 and _plain_scalars(x, y, r):
         return float(_ufuncs.bivnorm_cdf(x, y, r))
     return _bivariate(bivnorm_cdf, _ufuncs.bivnorm_cdf, (x, y, r), out, threads)
 
 
-def alnorm(x, upper=1, out=None, *, threads=1):
+def alnorm(x, upper=1, out=None, *, threads=1, **keywords):
     """A tail area of the standard normal distribution at x.
 
     upper = 1 (the default) gives the upper tail Q(x) = P(X > x), upper = 0
@@ -423,6 +451,8 @@ def alnorm(x, upper=1, out=None, *, threads=1):
     raises OverflowError, a non-integral one TypeError.  Other arguments as
     for bivnor.
     """
+    if keywords or type(out) is tuple:
+        return _with_keywords(_ufuncs.alnorm, (x, _selector(upper)), out, threads, keywords)
     if (out is None and type(threads) is int and threads >= 0 and _plain_scalars(x)
             and type(upper) is int and _INT32_MIN <= upper <= _INT32_MAX):
         return float(_ufuncs.alnorm(x, upper))
@@ -459,7 +489,7 @@ def _unary(function, ufunc, x, out, threads):
     return _finish(_evaluate(ufunc, [np.asarray(x)], out, count), values, out)
 
 
-def norm_cdf(x, out=None, *, threads=1):
+def norm_cdf(x, out=None, *, threads=1, **keywords):
     """Phi(x) = P(X <= x) for a standard normal X, correctly rounded.
 
     The exact value rounded to the nearest double for every x, subnormal
@@ -471,19 +501,23 @@ def norm_cdf(x, out=None, *, threads=1):
     x: a number or an array-like (broadcast, cast to float64 as numpy does;
     dask arrays give a dask array).  out and threads as for bivnor.
     """
+    if keywords or type(out) is tuple:
+        return _with_keywords(_ufuncs.norm_cdf, (x,), out, threads, keywords)
     return _unary(norm_cdf, _ufuncs.norm_cdf, x, out, threads)
 
 
-def norm_sf(x, out=None, *, threads=1):
+def norm_sf(x, out=None, *, threads=1, **keywords):
     """Q(x) = P(X > x) = Phi(-x), correctly rounded (``scipy.stats.norm.sf``).
 
     Unlike 1 - norm_cdf(x) it keeps its relative accuracy in the upper tail:
     norm_sf(10) = 7.619853024160525e-24.  Arguments as for norm_cdf.
     """
+    if keywords or type(out) is tuple:
+        return _with_keywords(_ufuncs.norm_sf, (x,), out, threads, keywords)
     return _unary(norm_sf, _ufuncs.norm_sf, x, out, threads)
 
 
-def norm_logcdf(x, out=None, *, threads=1):
+def norm_logcdf(x, out=None, *, threads=1, **keywords):
     """log Phi(x), correctly rounded (``scipy.special.log_ndtr``).
 
     Finite wherever the value is a double, also where Phi(x) underflows:
@@ -491,12 +525,16 @@ def norm_logcdf(x, out=None, *, threads=1):
     at -inf, -0.0 above 38.62, 0.0 at +inf.  ``log_ndtr`` is another name.
     Arguments as for norm_cdf.
     """
+    if keywords or type(out) is tuple:
+        return _with_keywords(_ufuncs.norm_logcdf, (x,), out, threads, keywords)
     return _unary(norm_logcdf, _ufuncs.norm_logcdf, x, out, threads)
 
 
-def norm_pdf(x, out=None, *, threads=1):
+def norm_pdf(x, out=None, *, threads=1, **keywords):
     """The standard normal density exp(-x^2/2) / sqrt(2 pi), correctly
     rounded (``scipy.stats.norm.pdf``).  Arguments as for norm_cdf."""
+    if keywords or type(out) is tuple:
+        return _with_keywords(_ufuncs.norm_pdf, (x,), out, threads, keywords)
     return _unary(norm_pdf, _ufuncs.norm_pdf, x, out, threads)
 
 
@@ -539,7 +577,7 @@ def _accurate_bivariate(function, ufunc, values, out, threads):
     return _finish(_evaluate(ufunc, arrays, out, count), values, out)
 
 
-def bvn_cdf(x, y, rho, out=None, *, threads=1):
+def bvn_cdf(x, y, rho, out=None, *, threads=1, **keywords):
     """Phi2(x, y; rho) = P(X <= x, Y <= y), within one unit in the last place.
 
     The lower-orthant probability (``scipy.stats.multivariate_normal.cdf``
@@ -548,35 +586,53 @@ def bvn_cdf(x, y, rho, out=None, *, threads=1):
     limits give the univariate values exactly; rho = +-1 the degenerate
     distributions.  Arguments broadcast as for bivnor; out and threads too.
     """
+    if keywords or type(out) is tuple:
+        _correlation_checked((x, y, rho)[-1])
+        return _with_keywords(_ufuncs.bvn_cdf, (x, y, rho), out, threads, keywords)
     return _accurate_bivariate(bvn_cdf, _ufuncs.bvn_cdf, (x, y, rho), out, threads)
 
 
-def bvn_sf(h, k, rho, out=None, *, threads=1):
+def bvn_sf(h, k, rho, out=None, *, threads=1, **keywords):
     """P(X > h, Y > k), the upper orthant: bvn_cdf(-h, -k, rho) to the bit."""
+    if keywords or type(out) is tuple:
+        _correlation_checked((h, k, rho)[-1])
+        return _with_keywords(_ufuncs.bvn_sf, (h, k, rho), out, threads, keywords)
     return _accurate_bivariate(bvn_sf, _ufuncs.bvn_sf, (h, k, rho), out, threads)
 
 
-def bvn_logcdf(x, y, rho, out=None, *, threads=1):
+def bvn_logcdf(x, y, rho, out=None, *, threads=1, **keywords):
     """log Phi2(x, y; rho), within one unit in the last place, finite
     wherever the probability is positive, also where it underflows:
     bvn_logcdf(-40, -40, 0.5) = -1074.9303321285277."""
+    if keywords or type(out) is tuple:
+        _correlation_checked((x, y, rho)[-1])
+        return _with_keywords(_ufuncs.bvn_logcdf, (x, y, rho), out, threads, keywords)
     return _accurate_bivariate(bvn_logcdf, _ufuncs.bvn_logcdf, (x, y, rho), out, threads)
 
 
-def bvn_logsf(h, k, rho, out=None, *, threads=1):
+def bvn_logsf(h, k, rho, out=None, *, threads=1, **keywords):
     """log P(X > h, Y > k), as bvn_logcdf(-h, -k, rho)."""
+    if keywords or type(out) is tuple:
+        _correlation_checked((h, k, rho)[-1])
+        return _with_keywords(_ufuncs.bvn_logsf, (h, k, rho), out, threads, keywords)
     return _accurate_bivariate(bvn_logsf, _ufuncs.bvn_logsf, (h, k, rho), out, threads)
 
 
-def bvn_pdf(x, y, rho, out=None, *, threads=1):
+def bvn_pdf(x, y, rho, out=None, *, threads=1, **keywords):
     """The bivariate normal density phi2(x, y; rho), within one unit in the
     last place (0, or inf on the line, at rho = +-1)."""
+    if keywords or type(out) is tuple:
+        _correlation_checked((x, y, rho)[-1])
+        return _with_keywords(_ufuncs.bvn_pdf, (x, y, rho), out, threads, keywords)
     return _accurate_bivariate(bvn_pdf, _ufuncs.bvn_pdf, (x, y, rho), out, threads)
 
 
-def bvn_rect(a1, b1, a2, b2, rho, out=None, *, threads=1):
+def bvn_rect(a1, b1, a2, b2, rho, out=None, *, threads=1, **keywords):
     """P(a1 < X <= b1, a2 < Y <= b2; rho), the probability of a rectangle
     (the cells of ordinal models).  A small rectangle keeps its relative
     accuracy: it is integrated directly rather than taken as the difference
     of four nearly equal orthants.  An empty rectangle gives 0."""
+    if keywords or type(out) is tuple:
+        _correlation_checked((a1, b1, a2, b2, rho)[-1])
+        return _with_keywords(_ufuncs.bvn_rect, (a1, b1, a2, b2, rho), out, threads, keywords)
     return _accurate_bivariate(bvn_rect, _ufuncs.bvn_rect, (a1, b1, a2, b2, rho), out, threads)

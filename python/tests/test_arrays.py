@@ -361,3 +361,35 @@ def test_pandas_series_are_aligned_by_label_as_np_add_aligns_them():
         quorvanta.alnorm(x, pd.Series([0.5, 1.0], index=["a", "b"]))
     with pytest.raises(TypeError):
         quorvanta.bivnor(x, x, 0.3, threads=True)
+
+
+def test_every_ufunc_keyword_works_as_on_a_ufunc():
+    h = np.array([[0.5, -1.0, 2.0], [1.5, 0.0, -0.5]])
+    k = np.array([0.25, 1.0, -2.0])
+    mask = np.array([[True, False, True], [False, True, True]])
+    full = quorvanta.bivnor(h, k, 0.3)
+    # where=: masked-out elements keep what out held.
+    out = np.full(h.shape, 7.0)
+    assert quorvanta.bivnor(h, k, 0.3, out=out, where=mask) is out
+    assert np.array_equal(out, np.where(mask, full, 7.0))
+    # out= as a tuple, order=, subok=, casting= and dtype=, as the ufunc
+    # itself takes them, with the same bits.
+    pair = (np.empty(h.shape),)
+    assert quorvanta.bivnor(h, k, 0.3, out=pair) is pair[0]
+    assert same_bits(pair[0], full)
+    fortran = quorvanta.norm_cdf(h, order="F")
+    assert fortran.flags.f_contiguous and same_bits(fortran, quorvanta.norm_cdf(h))
+    assert same_bits(quorvanta.alnorm(h, 0, casting="same_kind"), quorvanta.alnorm(h, 0))
+    assert same_bits(quorvanta.bvn_cdf(h, k, 0.3, dtype=np.float64), quorvanta.bvn_cdf(h, k, 0.3))
+    class Tagged(np.ndarray):
+        pass
+
+    tagged = h.view(Tagged)
+    assert type(quorvanta.norm_sf(tagged, subok=False)) is np.ndarray
+    assert type(quorvanta.norm_sf(tagged, subok=True)) is Tagged
+    with pytest.raises(TypeError, match="No loop|casting|cast"):
+        quorvanta.norm_cdf(h, dtype=np.int64)
+    with pytest.raises(TypeError, match="unexpected keyword argument 'axis'"):
+        quorvanta.bivnor(h, k, 0.3, axis=0)
+    with pytest.raises(TypeError):
+        quorvanta.bivnor(h, k, 0.3, where=mask, threads=True)

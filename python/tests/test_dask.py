@@ -44,3 +44,16 @@ def test_out_with_a_dask_array_raises_instead_of_being_ignored():
                  lambda: quorvanta.norm_cdf(h, out=np.empty(100))):
         with pytest.raises(TypeError, match="out= cannot be used with dask arrays"):
             call()
+
+
+def test_unknown_chunk_sizes_work():
+    import dask.array as da
+
+    x = da.from_array(np.linspace(-3.0, 3.0, 100), chunks=10)
+    selected = x[x > 0]  # chunk sizes unknown until computed
+    assert any(np.isnan(c) for c in selected.chunks[0])
+    plain = selected.compute()
+    for got, expected in ((quorvanta.norm_cdf(selected), quorvanta.norm_cdf(plain)),
+                          (quorvanta.bivnor(selected, 0.5, 0.3), quorvanta.bivnor(plain, 0.5, 0.3)),
+                          (quorvanta.bvn_cdf(selected, selected, -0.2), quorvanta.bvn_cdf(plain, plain, -0.2))):
+        assert same_bits(got.compute(), expected)
