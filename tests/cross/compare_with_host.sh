@@ -21,7 +21,8 @@ nan_as_nan() {
 "$@" "$count" | tr -d '\r' | nan_as_nan >"$work/target"
 nans=$(grep -c NaN "$work/host" || true)
 lines=$(wc -l <"$work/host")
-[ "$lines" -eq "$count" ] || { echo "FAIL: $lines lines from the host build, expected $count"; exit 1; }
+# (a dump may add lines of its own after the count, as the accurate one does)
+[ "$lines" -ge "$count" ] || { echo "FAIL: $lines lines from the host build, expected $count or more"; exit 1; }
 if ! cmp -s "$work/host" "$work/target"; then
     echo "FAIL: the cross build differs in $(diff "$work/host" "$work/target" | grep -c '^<') of $count cases; first:"
     diff "$work/host" "$work/target" | head -4
