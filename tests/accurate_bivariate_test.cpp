@@ -146,6 +146,13 @@ TEST(Bivariate, LimitsAreTheUnivariateValuesExactly)
         EXPECT_EQ(quorvanta_bvn_cdf(t, -t, -1.0), 0.0);
         EXPECT_EQ(quorvanta_bvn_cdf(t, -t - 1.0, -1.0), 0.0);
     }
+    // Rectangles with infinite sides are the orthants and the whole plane.
+    for (const double rho : {-0.6, 0.0, 0.5}) {
+        EXPECT_EQ(quorvanta_bvn_rect(-inf, inf, -inf, inf, rho), 1.0) << show(rho);
+        const double orthant = quorvanta_bvn_cdf(0.7, -0.4, rho);
+        EXPECT_NEAR(quorvanta_bvn_rect(-inf, 0.7, -inf, -0.4, rho), orthant, 2.0 * std::ldexp(1.0, std::ilogb(orthant) - 52));
+    }
+    EXPECT_EQ(quorvanta_bvn_rect(0.0, inf, 0.0, inf, 0.5), 1.0 / 3.0);
     // rho = -1 inside: P(-y < X <= x), as a difference of the upper tails.
     const double inside = quorvanta_norm_sf(3.0) - quorvanta_norm_sf(4.0);
     EXPECT_NEAR(quorvanta_bvn_cdf(-3.0, 4.0, -1.0), inside, std::ldexp(1.0, std::ilogb(inside) - 52));

@@ -269,8 +269,11 @@ Scaled interval_of_width(DoublePair p, DoublePair width)
     if (!(width.hi > 0.0)) {
         return zero_value;
     }
+    if (width.hi == infinity) {
+        return upper_tail(p.hi);
+    }
     const DoublePair q = dd::add(width, p);
-    if (q.hi == infinity) {
+    if (!(q.hi < infinity)) {
         return upper_tail(p.hi);
     }
     const DoublePair spread = dd::scaled(dd::multiply(width, dd::add(q, p)), 0.5);  // (q^2 - p^2)/2
