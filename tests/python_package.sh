@@ -34,6 +34,17 @@ if "$work/venv/bin/python" -c "import build.__main__" 2>/dev/null; then
         || { echo "the sdist holds no core"; exit 1; }
     ls "$work"/dist/quorvanta-*.whl >/dev/null || { echo "no wheel from the sdist"; exit 1; }
     echo "python -m build: an sdist with the core, and a wheel built from it"
+    # Reproducible: with SOURCE_DATE_EPOCH set, two wheels built from the
+    # sdist in different folders are the same bytes.
+    for copy in 1 2; do
+        rm -rf "$work/again$copy" && mkdir -p "$work/again$copy" && tar xzf "$work"/dist/quorvanta-*.tar.gz -C "$work/again$copy"
+        (cd "$work/again$copy" && SOURCE_DATE_EPOCH=1766400000 QUORVANTA_PYTHON_BUILD_DIR="$work/again$copy/cmake" \
+            "$work/venv/bin/python" -m build --no-isolation --wheel --outdir "$work/again$copy/dist" quorvanta-* \
+            >"$work/again$copy.log" 2>&1) || { tail -20 "$work/again$copy.log"; exit 1; }
+    done
+    cmp "$work"/again1/dist/*.whl "$work"/again2/dist/*.whl \
+        || { echo "two wheels of one sdist with SOURCE_DATE_EPOCH differ"; exit 1; }
+    echo "python -m build: wheels reproducible with SOURCE_DATE_EPOCH"
 else
     echo "NOTE: python -m build not tried: install python3-build"
 fi
