@@ -194,8 +194,10 @@ TEST(Bivariate, FrechetBoundsAndMonotonicityOnRandomPoints)
         // Upper bound min(Phi(x), Phi(y)); lower bound Phi(x) + Phi(y) - 1 =
         // Phi(min) - Q(max), each within the family's stated unit.
         const double unit = std::ldexp(1.0, std::ilogb(std::fmax(p, 0x1p-1022)) - 52);
-        const double lower = x < y ? px - quorvanta_norm_sf(y) : py - quorvanta_norm_sf(x);
-        if (p > std::fmin(px, py) + unit || p < lower - 2.0 * unit || p < 0.0) {
+        const double first = x < y ? px : py, second = x < y ? quorvanta_norm_sf(y) : quorvanta_norm_sf(x);
+        // (the bound from rounded Phi and Q errs by a unit of the larger)
+        const double slack = std::ldexp(1.0, std::ilogb(std::fmax(first, std::fmax(second, 0x1p-1022))) - 52);
+        if (p > std::fmin(px, py) + unit || p < first - second - 2.0 * unit - slack || p < 0.0) {
             if (++violations <= 5) {
                 ADD_FAILURE() << "Frechet bounds at " << show(x) << ", " << show(y) << ", " << show(rho);
             }

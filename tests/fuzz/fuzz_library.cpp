@@ -163,8 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const double ph = quorvanta_norm_cdf(h), pk = quorvanta_norm_cdf(k);
         const double unit = std::ldexp(1.0, std::ilogb(std::fmax(p2, 0x1p-1022)) - 52);
         require(p2 <= std::fmin(ph, pk) + unit);
-        const double lower = h < k ? ph - quorvanta_norm_sf(k) : pk - quorvanta_norm_sf(h);
-        require(p2 >= lower - 2.0 * unit);
+        // The lower bound from rounded Phi and Q errs by up to a unit of
+        // the larger of them.
+        const double first = h < k ? ph : pk, second = h < k ? quorvanta_norm_sf(k) : quorvanta_norm_sf(h);
+        const double slack = std::ldexp(1.0, std::ilogb(std::fmax(first, std::fmax(second, 0x1p-1022))) - 52);
+        require(p2 >= first - second - 2.0 * unit - slack);
         require(bits_of(quorvanta_bvn_cdf(k, h, rho)) == bits_of(p2));
         require(bits_of(quorvanta_bvn_sf(-h, -k, rho)) == bits_of(p2));
         const double log_p2 = quorvanta_bvn_logcdf(h, k, rho);
