@@ -562,8 +562,10 @@ def _correlation_checked(rho):
         warnings.warn("a correlation outside [-1, 1] gives NaN", RuntimeWarning, stacklevel=3)
 
 
-def _accurate_bivariate(function, ufunc, values, out, threads):
+def _accurate_bivariate(function, ufunc, values, out, threads, keywords):
     _correlation_checked(values[-1])
+    if keywords or type(out) is tuple:
+        return _with_keywords(ufunc, values, out, threads, keywords)
     if out is None and type(threads) is int and threads >= 0 and _plain_scalars(*values):
         return float(ufunc(*values))
     count = _thread_count(threads)
@@ -586,45 +588,30 @@ def bvn_cdf(x, y, rho, out=None, *, threads=1, **keywords):
     limits give the univariate values exactly; rho = +-1 the degenerate
     distributions.  Arguments broadcast as for bivnor; out and threads too.
     """
-    if keywords or type(out) is tuple:
-        _correlation_checked((x, y, rho)[-1])
-        return _with_keywords(_ufuncs.bvn_cdf, (x, y, rho), out, threads, keywords)
-    return _accurate_bivariate(bvn_cdf, _ufuncs.bvn_cdf, (x, y, rho), out, threads)
+    return _accurate_bivariate(bvn_cdf, _ufuncs.bvn_cdf, (x, y, rho), out, threads, keywords)
 
 
 def bvn_sf(h, k, rho, out=None, *, threads=1, **keywords):
     """P(X > h, Y > k), the upper orthant: bvn_cdf(-h, -k, rho) to the bit."""
-    if keywords or type(out) is tuple:
-        _correlation_checked((h, k, rho)[-1])
-        return _with_keywords(_ufuncs.bvn_sf, (h, k, rho), out, threads, keywords)
-    return _accurate_bivariate(bvn_sf, _ufuncs.bvn_sf, (h, k, rho), out, threads)
+    return _accurate_bivariate(bvn_sf, _ufuncs.bvn_sf, (h, k, rho), out, threads, keywords)
 
 
 def bvn_logcdf(x, y, rho, out=None, *, threads=1, **keywords):
     """log Phi2(x, y; rho), within one unit in the last place, finite
     wherever the probability is positive, also where it underflows:
     bvn_logcdf(-40, -40, 0.5) = -1074.9303321285277."""
-    if keywords or type(out) is tuple:
-        _correlation_checked((x, y, rho)[-1])
-        return _with_keywords(_ufuncs.bvn_logcdf, (x, y, rho), out, threads, keywords)
-    return _accurate_bivariate(bvn_logcdf, _ufuncs.bvn_logcdf, (x, y, rho), out, threads)
+    return _accurate_bivariate(bvn_logcdf, _ufuncs.bvn_logcdf, (x, y, rho), out, threads, keywords)
 
 
 def bvn_logsf(h, k, rho, out=None, *, threads=1, **keywords):
     """log P(X > h, Y > k), as bvn_logcdf(-h, -k, rho)."""
-    if keywords or type(out) is tuple:
-        _correlation_checked((h, k, rho)[-1])
-        return _with_keywords(_ufuncs.bvn_logsf, (h, k, rho), out, threads, keywords)
-    return _accurate_bivariate(bvn_logsf, _ufuncs.bvn_logsf, (h, k, rho), out, threads)
+    return _accurate_bivariate(bvn_logsf, _ufuncs.bvn_logsf, (h, k, rho), out, threads, keywords)
 
 
 def bvn_pdf(x, y, rho, out=None, *, threads=1, **keywords):
     """The bivariate normal density phi2(x, y; rho), within one unit in the
     last place (0, or inf on the line, at rho = +-1)."""
-    if keywords or type(out) is tuple:
-        _correlation_checked((x, y, rho)[-1])
-        return _with_keywords(_ufuncs.bvn_pdf, (x, y, rho), out, threads, keywords)
-    return _accurate_bivariate(bvn_pdf, _ufuncs.bvn_pdf, (x, y, rho), out, threads)
+    return _accurate_bivariate(bvn_pdf, _ufuncs.bvn_pdf, (x, y, rho), out, threads, keywords)
 
 
 def bvn_rect(a1, b1, a2, b2, rho, out=None, *, threads=1, **keywords):
@@ -632,7 +619,4 @@ def bvn_rect(a1, b1, a2, b2, rho, out=None, *, threads=1, **keywords):
     (the cells of ordinal models).  A small rectangle keeps its relative
     accuracy: it is integrated directly rather than taken as the difference
     of four nearly equal orthants.  An empty rectangle gives 0."""
-    if keywords or type(out) is tuple:
-        _correlation_checked((a1, b1, a2, b2, rho)[-1])
-        return _with_keywords(_ufuncs.bvn_rect, (a1, b1, a2, b2, rho), out, threads, keywords)
-    return _accurate_bivariate(bvn_rect, _ufuncs.bvn_rect, (a1, b1, a2, b2, rho), out, threads)
+    return _accurate_bivariate(bvn_rect, _ufuncs.bvn_rect, (a1, b1, a2, b2, rho), out, threads, keywords)

@@ -747,6 +747,8 @@ double bivariate_rectangle(double a1, double b1, double a2, double b2, double rh
     return to_double(rectangle(clamped(a1), clamped(b1), clamped(a2), clamped(b2), rho));
 }
 
+namespace {
+
 // The limits where Phi2 is a univariate value: an infinite limit and
 // rho = 1, where the result is Phi's own, correctly rounded; false
 // elsewhere.  (-inf limits give 0, and log 0 = -inf.)
@@ -770,16 +772,25 @@ bool univariate_limit(double x, double y, double rho, bool logarithm, double& re
     return true;
 }
 
-double bivariate_lower_orthant(double x, double y, double rho) noexcept
+// Phi2 or its logarithm: NaN for bad arguments, the univariate limits, or
+// the integral.
+double lower_orthant_entry(double x, double y, double rho, bool logarithm)
 {
     if (bad_arguments(x, y, rho)) {
         return x + y + rho + std::numeric_limits<double>::quiet_NaN();
     }
     double result = 0.0;
-    if (univariate_limit(x, y, rho, false, result)) {
+    if (univariate_limit(x, y, rho, logarithm, result)) {
         return result;
     }
-    return to_double(lower_orthant_value(x, y, rho));
+    return logarithm ? log_lower_orthant(x, y, rho) : to_double(lower_orthant_value(x, y, rho));
+}
+
+}  // namespace
+
+double bivariate_lower_orthant(double x, double y, double rho) noexcept
+{
+    return lower_orthant_entry(x, y, rho, false);
 }
 
 double bivariate_upper_orthant(double h, double k, double rho) noexcept
@@ -787,17 +798,9 @@ double bivariate_upper_orthant(double h, double k, double rho) noexcept
     return bivariate_lower_orthant(-h, -k, rho);
 }
 
-
 double log_bivariate_lower_orthant(double x, double y, double rho) noexcept
 {
-    if (bad_arguments(x, y, rho)) {
-        return x + y + rho + std::numeric_limits<double>::quiet_NaN();
-    }
-    double result = 0.0;
-    if (univariate_limit(x, y, rho, true, result)) {
-        return result;
-    }
-    return log_lower_orthant(x, y, rho);
+    return lower_orthant_entry(x, y, rho, true);
 }
 
 double log_bivariate_upper_orthant(double h, double k, double rho) noexcept
