@@ -322,10 +322,10 @@ struct Shape {
     double lambda;        // |y|
 };
 
-// g(u) = (1 + a u/S) / (1 + u^2) or c^2 / (S (S - a u)), S = sqrt(c^2 + u^2).
-DoublePair g_of(const Shape& s, DoublePair u)
+// g(u) = (1 + a u/S) / (1 + u^2) or c^2 / (S (S - a u)), S = sqrt(c^2 + u^2),
+// given u^2 too.
+DoublePair g_of(const Shape& s, DoublePair u, DoublePair u2)
 {
-    const DoublePair u2 = dd::multiply(u, u);
     const DoublePair root = dd::square_root(dd::add(s.c2, u2));
     const DoublePair au = dd::multiply(s.a, u);
     if (!dd::is_negative(au)) {
@@ -337,12 +337,13 @@ DoublePair g_of(const Shape& s, DoublePair u)
 // exp(-y^2 u^2/2) g(u).
 DoublePair integrand_u(const Shape& s, DoublePair u)
 {
-    const DoublePair exponent = dd::scaled(dd::multiply(s.y2, dd::multiply(u, u)), 0.5);
+    const DoublePair u2 = dd::multiply(u, u);
+    const DoublePair exponent = dd::scaled(dd::multiply(s.y2, u2), 0.5);
     const DoublePair gaussian = exp_negative(exponent);
     if (gaussian.hi == 0.0) {
         return gaussian;
     }
-    return dd::multiply(gaussian, g_of(s, u));
+    return dd::multiply(gaussian, g_of(s, u, u2));
 }
 
 // u = 1/v: exp(-y^2/(2 v^2)) (1 + a/sqrt(1 + c^2 v^2)) / (1 + v^2), the
@@ -373,7 +374,8 @@ DoublePair integrand_w(const Shape& s, DoublePair w, double side)
     const DoublePair sinh_w = dd::scaled(dd::subtract(e, inverse), 0.5);
     const DoublePair cosh_w = dd::scaled(dd::add(e, inverse), 0.5);
     const DoublePair u = dd::multiply(s.c, sinh_w);
-    const DoublePair exponent = dd::scaled(dd::multiply(s.y2, dd::multiply(u, u)), 0.5);
+    const DoublePair u2 = dd::multiply(u, u);
+    const DoublePair exponent = dd::scaled(dd::multiply(s.y2, u2), 0.5);
     const DoublePair gaussian = exp_negative(exponent);
     if (gaussian.hi == 0.0) {
         return gaussian;
@@ -384,7 +386,7 @@ DoublePair integrand_w(const Shape& s, DoublePair w, double side)
         // g = c^2 / (S (S - a u)): c / (cosh w - side a sinh w)
         value = dd::divide(s.c, dd::subtract(cosh_w, a_sinh));
     } else {
-        value = dd::divide(dd::multiply(s.c, dd::add(cosh_w, a_sinh)), dd::add(dd::multiply(u, u), 1.0));
+        value = dd::divide(dd::multiply(s.c, dd::add(cosh_w, a_sinh)), dd::add(u2, 1.0));
     }
     return dd::multiply(gaussian, value);
 }
@@ -509,7 +511,8 @@ Scaled plackett_integral(double x, double y, double rho)
             if (gaussian.hi == 0.0) {
                 continue;
             }
-            const DoublePair term = dd::multiply(gaussian, g_of(s, dd::add(u0, d)));
+            const DoublePair u = dd::add(u0, d);
+            const DoublePair term = dd::multiply(gaussian, g_of(s, u, dd::multiply(u, u)));
             total = dd::add(total, dd::multiply(term, node.tail_weight));
         }
         total = dd::multiply(dd::multiply(total, inverse_p), one_over_2pi);

@@ -1,7 +1,7 @@
 // Double-double arithmetic for the accurate family's bivariate functions: a
 // value is hi + lo with |lo| <= ulp(hi)/2, and each operation below errs by
 // a few units of 2^-104 relative to its result (the sums relative to the
-// sum of the magnitudes).  Only binary64 +, -, * and / and the correctly
+// sum of the magnitudes); the integrands need 2^-60.  Only binary64 +, -, * and / and the correctly
 // rounded square root are used, so every platform gives the same bits.
 #ifndef QUORVANTA_CORE_ACCURATE_DOUBLE_DOUBLE_H
 #define QUORVANTA_CORE_ACCURATE_DOUBLE_DOUBLE_H
@@ -18,12 +18,13 @@ using quorvanta::extended::two_sum;
 
 inline DoublePair of(double x) { return {x, 0.0}; }
 
+// The low parts are added as doubles: the sum errs by a few units of
+// 2^-104 of |a| + |b|, which is all the callers need (where a and b cancel
+// the result keeps that absolute accuracy).
 inline DoublePair add(DoublePair a, DoublePair b)
 {
     const DoublePair s = two_sum(a.hi, b.hi);
-    const DoublePair t = two_sum(a.lo, b.lo);
-    const DoublePair u = fast_two_sum(s.hi, s.lo + t.hi);
-    return fast_two_sum(u.hi, u.lo + t.lo);
+    return fast_two_sum(s.hi, s.lo + (a.lo + b.lo));
 }
 
 inline DoublePair add(DoublePair a, double b)
@@ -51,14 +52,12 @@ inline DoublePair multiply(DoublePair a, double b)
 // Exact for a power of two b whose product stays normal.
 inline DoublePair scaled(DoublePair a, double power_of_two) { return {a.hi * power_of_two, a.lo * power_of_two}; }
 
+// Two quotient digits: within a few units of 2^-104 relative.
 inline DoublePair divide(DoublePair a, DoublePair b)
 {
     const double q1 = a.hi / b.hi;
     const DoublePair r = subtract(a, multiply(b, q1));
-    const double q2 = r.hi / b.hi;
-    const DoublePair q = fast_two_sum(q1, q2);
-    const DoublePair r2 = subtract(r, multiply(b, q2));
-    return fast_two_sum(q.hi, q.lo + r2.hi / b.hi);
+    return fast_two_sum(q1, r.hi / b.hi);
 }
 
 // sqrt(a) for a >= 0: one Newton step from the rounded root.
