@@ -32,6 +32,7 @@ struct Reference {
     std::vector<double> arguments;
     double value_hi, value_lo;  // the reference as a double-double
     double log_hi, log_lo;
+    std::vector<double> more;  // what follows the first value, as pairs
 };
 
 std::vector<Reference> read_references()
@@ -46,7 +47,7 @@ std::vector<Reference> read_references()
         std::istringstream fields(line);
         Reference r;
         fields >> r.kind;
-        const int count = r.kind == "cdf" ? 3 : 5;
+        const int count = r.kind == "rect" ? 5 : 3;
         std::vector<std::string> words;
         std::string word;
         while (fields >> word) {
@@ -57,8 +58,11 @@ std::vector<Reference> read_references()
         }
         r.value_hi = std::strtod(words.at(count).c_str(), nullptr);
         r.value_lo = std::strtod(words.at(count + 1).c_str(), nullptr);
-        r.log_hi = r.kind == "cdf" ? std::strtod(words.at(count + 2).c_str(), nullptr) : 0.0;
-        r.log_lo = r.kind == "cdf" ? std::strtod(words.at(count + 3).c_str(), nullptr) : 0.0;
+        for (std::size_t i = count + 2; i < words.size(); ++i) {
+            r.more.push_back(std::strtod(words[i].c_str(), nullptr));
+        }
+        r.log_hi = r.more.size() >= 2 ? r.more[0] : 0.0;
+        r.log_lo = r.more.size() >= 2 ? r.more[1] : 0.0;
         out.push_back(r);
     }
     return out;
@@ -111,6 +115,28 @@ TEST(Bivariate, OrthantsAndLogarithmsWithinOneUnitOfTheReference)
         worst_log = std::fmax(worst_log, log_error);
     }
     std::printf("worst error: %.3f units (Phi2), %.3f units (log Phi2)\n", worst, worst_log);
+}
+
+TEST(Bivariate, GradientAndDensityWithinTheirBounds)
+{
+    int points = 0;
+    for (const Reference& r : read_references()) {
+        if (r.kind != "grad") {
+            continue;
+        }
+        ++points;
+        const double x = r.arguments[0], y = r.arguments[1], rho = r.arguments[2];
+        double gradient[3];
+        quorvanta_bvn_cdf_gradient(x, y, rho, gradient);
+        // (the reference's values: d/dx in value_hi/lo, d/dy and phi2 after it)
+        const double expected[3][2] = {{r.value_hi, r.value_lo}, {r.more[0], r.more[1]}, {r.more[2], r.more[3]}};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_LE(ulps(gradient[i], expected[i][0], expected[i][1]), 2.0)
+                << "component " << i << " of " << call(r) << " = " << show(gradient[i]);
+        }
+        EXPECT_LE(ulps(quorvanta_bvn_pdf(x, y, rho), expected[2][0], expected[2][1]), 1.0) << "density " << call(r);
+    }
+    EXPECT_GE(points, 16);
 }
 
 TEST(Bivariate, RectanglesKeepTheirRelativeAccuracy)

@@ -6,7 +6,9 @@ the hard regions (tails to 40 and limits of 1e3, rho within 1e-15 of +-1,
 h close to +-k, opposite signs, negative rho with positive limits, rho
 near +-1/sqrt(2), tiny rectangles).
 
-Each line: "cdf x y rho P log(P)" or "rect a1 b1 a2 b2 rho P", the
+Each line: "cdf x y rho P log(P)", "rect a1 b1 a2 b2 rho P" or "grad x y
+rho dPhi2/dx dPhi2/dy phi2" (the gradient's closed forms, the last the
+density), the
 arguments as exact decimal forms of doubles, each value as the two
 doubles of a double-double (hexadecimal), so that a test measures its
 error in units in the last place without a wider type.
@@ -61,6 +63,9 @@ def cases():
     for _ in range(4):
         a1, a2 = rng.uniform(-4, 0), rng.uniform(-4, 0)
         out.append(("rect", a1, a1 + rng.uniform(0.5, 4), a2, a2 + rng.uniform(0.5, 4), rng.uniform(-0.95, 0.95)))
+    for _ in range(16):
+        out.append(("grad", rng.uniform(-9, 6), rng.uniform(-9, 6), rng.choice([-1, 1]) * rng.choice(
+            [rng.uniform(0, 0.99), 1 - 10.0 ** -rng.uniform(2, 12)])))
     return out
 
 
@@ -70,6 +75,14 @@ def pair(value):
 
 
 def line(case):
+    if case[0] == "grad":
+        # phi(x) Phi((y - rho x)/s), phi(y) Phi((x - rho y)/s), phi2(x, y; rho)
+        _, x, y, r = case
+        X, Y, R = mp.mpf(x), mp.mpf(y), mp.mpf(r)
+        s = mp.sqrt((1 - R) * (1 + R))
+        density = mp.exp(-(X * X - 2 * R * X * Y + Y * Y) / (2 * s * s)) / (2 * mp.pi * s)
+        values = [mp.npdf(X) * mp.ncdf((Y - R * X) / s), mp.npdf(Y) * mp.ncdf((X - R * Y) / s), density]
+        return "grad %r %r %r %s" % (x, y, r, " ".join(pair(v) for v in values))
     if case[0] == "cdf":
         _, x, y, r = case
         p = reference.cdf(x, y, r)
