@@ -1,3 +1,5 @@
+/** An array function's argument: a Float64Array (used as it is), any array-like of numbers (copied once), or a number for every element. */
+export type Numbers = Float64Array | ArrayLike<number> | number;
 /** The package's version, the library's. */
 export declare const version: string;
 
@@ -6,14 +8,14 @@ export declare function bivnor(h: number, k: number, r: number): number;
 /** P(X <= x, Y <= y): exactly bivnor(-x, -y, r). */
 export declare function bivnormCdf(x: number, y: number, r: number): number;
 /** Upper (upper = 1, the default) or lower (upper = 0) normal tail area at x; upper is a 32-bit integer. */
-export declare function alnorm(x: number, upper?: number): number;
+export declare function alnorm(x: number, upper?: number | boolean | null): number;
 
 /** bivnor element by element over equal-length arrays; written into out when given. */
-export declare function bivnorArray(h: Float64Array, k: Float64Array, r: Float64Array, out?: Float64Array): Float64Array;
+export declare function bivnorArray(h: Numbers, k: Numbers, r: Numbers, out?: Float64Array | null): Float64Array;
 /** bivnormCdf element by element over equal-length arrays. */
-export declare function bivnormCdfArray(x: Float64Array, y: Float64Array, r: Float64Array, out?: Float64Array): Float64Array;
+export declare function bivnormCdfArray(x: Numbers, y: Numbers, r: Numbers, out?: Float64Array | null): Float64Array;
 /** alnorm element by element; upper holds one selector per element. */
-export declare function alnormArray(x: Float64Array, upper: Int32Array, out?: Float64Array): Float64Array;
+export declare function alnormArray(x: Numbers, upper: Int32Array | ArrayLike<number | boolean> | number | boolean | null, out?: Float64Array | null): Float64Array;
 
 /** The accurate family: Phi(x) = P(X <= x), the exact value correctly rounded. */
 export declare function normCdf(x: number): number;
@@ -24,13 +26,13 @@ export declare function normLogcdf(x: number): number;
 /** The standard normal density, correctly rounded. */
 export declare function normPdf(x: number): number;
 /** normCdf element by element; written into out when given. */
-export declare function normCdfArray(x: Float64Array, out?: Float64Array): Float64Array;
+export declare function normCdfArray(x: Numbers, out?: Float64Array | null): Float64Array;
 /** normSf element by element. */
-export declare function normSfArray(x: Float64Array, out?: Float64Array): Float64Array;
+export declare function normSfArray(x: Numbers, out?: Float64Array | null): Float64Array;
 /** normLogcdf element by element. */
-export declare function normLogcdfArray(x: Float64Array, out?: Float64Array): Float64Array;
+export declare function normLogcdfArray(x: Numbers, out?: Float64Array | null): Float64Array;
 /** normPdf element by element. */
-export declare function normPdfArray(x: Float64Array, out?: Float64Array): Float64Array;
+export declare function normPdfArray(x: Numbers, out?: Float64Array | null): Float64Array;
 
 /** A double's bit pattern as the evaluator prints it, e.g. "0x3FB000EC7838AE5C". */
 export declare function bitPattern(value: number): string;
@@ -44,10 +46,10 @@ export declare function bvnLogcdf(x: number, y: number, rho: number): number;
 export declare function bvnLogsf(h: number, k: number, rho: number): number;
 export declare function bvnPdf(x: number, y: number, rho: number): number;
 export declare function bvnRect(a1: number, b1: number, a2: number, b2: number, rho: number): number;
-export declare function bvnCdfArray(x: Float64Array, y: Float64Array, rho: Float64Array, out?: Float64Array): Float64Array;
-export declare function bvnSfArray(h: Float64Array, k: Float64Array, rho: Float64Array, out?: Float64Array): Float64Array;
-export declare function bvnLogcdfArray(x: Float64Array, y: Float64Array, rho: Float64Array, out?: Float64Array): Float64Array;
-export declare function bvnLogsfArray(h: Float64Array, k: Float64Array, rho: Float64Array, out?: Float64Array): Float64Array;
-export declare function bvnPdfArray(x: Float64Array, y: Float64Array, rho: Float64Array, out?: Float64Array): Float64Array;
-export declare function bvnRectArray(a1: Float64Array, b1: Float64Array, a2: Float64Array, b2: Float64Array,
+export declare function bvnCdfArray(x: Numbers, y: Numbers, rho: Numbers, out?: Float64Array | null): Float64Array;
+export declare function bvnSfArray(h: Numbers, k: Numbers, rho: Numbers, out?: Float64Array | null): Float64Array;
+export declare function bvnLogcdfArray(x: Numbers, y: Numbers, rho: Numbers, out?: Float64Array | null): Float64Array;
+export declare function bvnLogsfArray(h: Numbers, k: Numbers, rho: Numbers, out?: Float64Array | null): Float64Array;
+export declare function bvnPdfArray(x: Numbers, y: Numbers, rho: Numbers, out?: Float64Array | null): Float64Array;
+export declare function bvnRectArray(a1: Numbers, b1: Numbers, a2: Numbers, b2: Numbers,
   rho: Float64Array, out?: Float64Array): Float64Array;

@@ -112,7 +112,7 @@ test("the accurate family equals the native library, scalars and arrays",
       assert.equal(differences, 0, name);
     });
     assert.throws(() => quorvanta.normCdf("1"), { name: "TypeError", message: /x must be a number/ });
-    assert.throws(() => quorvanta.normPdfArray([1]), { name: "TypeError", message: /x must be a Float64Array/ });
+    assert.throws(() => quorvanta.normPdfArray({}), { name: "TypeError", message: /x must be a Float64Array/ });
     assert.equal(quorvanta.normSf(10), 7.619853024160525e-24);
   });
 
@@ -162,18 +162,20 @@ test("bad input throws and names the argument", () => {
     [() => bivnor(1, 1, 1n), TypeError, /r must be a number/],
     [() => bivnormCdf(1, 1), TypeError, /r must be a number/],
     [() => alnorm(undefined), TypeError, /x must be a number/],
-    [() => alnorm(1, "1"), TypeError, /upper must be a number/],
+    [() => alnorm(1, "1"), TypeError, /upper must be a number or a boolean/],
     [() => alnorm(1, 0.5), RangeError, /upper must be a 32-bit/],
     [() => alnorm(1, 2 ** 31), RangeError, /upper/],
     [() => alnorm(1, -(2 ** 31) - 1), RangeError, /upper/],
     [() => alnorm(1, NaN), RangeError, /upper/],
-    [() => bivnorArray([1, 2, 3], three, three), TypeError, /h must be a Float64Array, not Array/],
-    [() => bivnorArray(three, new Float32Array(3), three), TypeError, /k must be a Float64Array/],
+    [() => bivnorArray(["1", 2, 3], three, three), TypeError, /h\[0\] must be a number, not String/],
+    [() => bivnorArray(three, new BigInt64Array(3), three), TypeError, /k\[0\] must be a number/],
+    [() => bivnorArray(three, "123", three), TypeError, /k must be a Float64Array, an array of numbers or a number/],
     [() => bivnorArray(three, three, new Float64Array(2)), TypeError, /r has length 2/],
     [() => bivnorArray(three, three, three, new Float64Array(4)), TypeError, /out has length 4/],
     [() => bivnorArray(three, three, three, []), TypeError, /out must be a Float64Array/],
     [() => bivnormCdfArray(three, undefined, three), TypeError, /y must be a Float64Array/],
-    [() => alnormArray(three, new Float64Array(3)), TypeError, /upper must be a Int32Array/],
+    [() => alnormArray(three, [0, 0.5, 1]), RangeError, /upper\[1\] must be a 32-bit/],
+    [() => alnormArray(three, ["1", 0, 1]), TypeError, /upper\[0\] must be a number or a boolean/],
     [() => alnormArray(three, new Int32Array(2)), TypeError, /upper has length 2/],
     [() => shortestDecimal("0.5"), TypeError, /value must be a number/],
   ];
@@ -235,3 +237,31 @@ test("the accurate bivariate functions equal the native library, scalars and arr
     assert.ok(Number.isNaN(quorvanta.bvnCdf(0, 0, 1.5)));
     assert.throws(() => quorvanta.bvnCdf(0, 0), { name: "TypeError", message: /rho must be a number/ });
   });
+
+test("array functions take what JavaScript passes: plain arrays, numbers, other realms, booleans, null", async () => {
+  const { runInNewContext } = await import("node:vm");
+  const h = [0.5, -1, 2.25], k = [1, 0.5, -0.75];
+  const reference = bivnorArray(Float64Array.from(h), Float64Array.from(k), new Float64Array(3).fill(0.3));
+  const same = (result) => sameArrays(result, reference) && result instanceof Float64Array;
+  // Plain arrays and other typed arrays are copied once; a number stands
+  // for every element; a Float64Array of another realm is one.
+  assert.ok(same(bivnorArray(h, k, 0.3)));
+  assert.ok(same(bivnorArray(h, new Float32Array([1, 0.5, -0.75]), [0.3, 0.3, 0.3])));
+  const foreign = runInNewContext("new Float64Array([0.5, -1, 2.25])");
+  assert.ok(same(bivnorArray(foreign, k, 0.3)));
+  const foreignOut = runInNewContext("new Float64Array(3)");
+  assert.equal(bivnorArray(h, k, 0.3, foreignOut), foreignOut);
+  assert.ok(sameArrays(foreignOut, reference));
+  assert.ok(sameArrays(bivnorArray(0.5, 1, 0.3), [bivnor(0.5, 1, 0.3)]));
+  assert.ok(sameArrays(quorvanta.bvnCdfArray([0.5, -1], 0.25, [0.3, -0.2]),
+    [quorvanta.bvnCdf(0.5, 0.25, 0.3), quorvanta.bvnCdf(-1, 0.25, -0.2)]));
+  assert.ok(sameArrays(quorvanta.normCdfArray([0, 1]), [quorvanta.normCdf(0), quorvanta.normCdf(1)]));
+  // upper as a boolean; an omitted or null upper (a spreadsheet's empty
+  // optional argument) is the upper tail; null out is a new array.
+  assert.equal(alnorm(1, true), alnorm(1, 1));
+  assert.equal(alnorm(1, false), alnorm(1, 0));
+  assert.equal(alnorm(1, null), alnorm(1, 1));
+  assert.ok(sameArrays(alnormArray([1, 2], [true, 0]), [alnorm(1, 1), alnorm(2, 0)]));
+  assert.ok(sameArrays(alnormArray([1, 2], null, null), [alnorm(1), alnorm(2)]));
+  assert.ok(sameArrays(alnormArray([1, 2], false), [alnorm(1, 0), alnorm(2, 0)]));
+});
