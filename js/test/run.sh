@@ -20,6 +20,9 @@ rm -rf "$work"
 mkdir -p "$work/scratch/test"
 npm pack --silent --pack-destination "$work" "$package_dir" >/dev/null
 tarball=$(ls "$work"/quorvanta-*.tgz)
+# The module is data: packed without an execute bit.
+tar tvzf "$tarball" | grep ' package/quorvanta.wasm$' | grep -q '^-rw-r--r--' \
+    || { echo "quorvanta.wasm is packed with the mode $(tar tvzf "$tarball" | grep quorvanta.wasm)"; exit 1; }
 cd "$work/scratch"
 printf '{ "name": "scratch", "private": true, "type": "module" }\n' > package.json
 npm install --silent --offline --no-audit --no-fund --ignore-scripts "$tarball"
