@@ -352,7 +352,8 @@ def _selector(upper):
 
 
 def _bivariate(function, ufunc, values, out, threads):
-    """A package function of (limit, limit, correlation) over its ufunc."""
+    """A package function of float arguments (limits, a correlation) over
+    its ufunc."""
     count = _thread_count(threads)
     if _is_dask(values):
         return _on_dask(function, values, threads, out)
@@ -568,15 +569,7 @@ def _accurate_bivariate(function, ufunc, values, out, threads, keywords):
         return _with_keywords(ufunc, values, out, threads, keywords)
     if out is None and type(threads) is int and threads >= 0 and _plain_scalars(*values):
         return float(ufunc(*values))
-    count = _thread_count(threads)
-    if _is_dask(values):
-        return _on_dask(function, values, threads, out)
-    if out is None and _series_in(values):
-        return _on_series(function, values, threads)
-    if out is None and _is_other_array_type(values):
-        return ufunc(*values)
-    arrays = [np.asarray(v) for v in values]
-    return _finish(_evaluate(ufunc, arrays, out, count), values, out)
+    return _bivariate(function, ufunc, values, out, threads)
 
 
 def bvn_cdf(x, y, rho, out=None, *, threads=1, **keywords):

@@ -74,18 +74,14 @@ private:
     PyThreadState* state_;
 };
 
-// (h, k, r) -> bivnor(h, k, r), or with Lower the lower orthant
-// (x, y, r) -> P(X <= x, Y <= y) = bivnor(-x, -y, r): negation flips the
-// sign bit and nothing else.  Unit strides, the usual case, get a loop of
-// their own so that the compiler sees plain arrays.
-template <bool Lower>
-inline double orthant(double a, double b, double r)
-{
-    return Lower ? bivnor(-a, -b, r) : bivnor(a, b, r);
-}
+// (a, b, r) -> f(a, b, r) for the functions of three doubles: the module's
+// orthants and the accurate family's bivariate functions.  Unit strides,
+// the usual case, get a loop of their own so that the compiler sees plain
+// arrays.
+using Ternary = double (*)(double, double, double) noexcept;
 
-template <bool Lower>
-void bivariate_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
+template <Ternary Function>
+void ternary_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
 {
     const npy_intp n = dimensions[0];
     const char* a = args[0];
@@ -98,18 +94,24 @@ void bivariate_loop(char** args, const npy_intp* dimensions, const npy_intp* ste
     const npy_intp unit = static_cast<npy_intp>(sizeof(double));
     if (sa == unit && sb == unit && sr == unit && so == unit) {
         for (npy_intp i = 0; i < n; ++i) {
-            store(out + i * unit, orthant<Lower>(load(a + i * unit), load(b + i * unit), load(r + i * unit)));
+            store(out + i * unit, Function(load(a + i * unit), load(b + i * unit), load(r + i * unit)));
         }
         return;
     }
     for (npy_intp i = 0; i < n; ++i) {
-        store(out, orthant<Lower>(load(a), load(b), load(r)));
+        store(out, Function(load(a), load(b), load(r)));
         a += sa;
         b += sb;
         r += sr;
         out += so;
     }
 }
+
+// (h, k, r) -> bivnor(h, k, r), and the lower orthant (x, y, r) ->
+// P(X <= x, Y <= y) = bivnor(-x, -y, r): negation flips the sign bit and
+// nothing else.
+inline double upper_orthant(double h, double k, double r) noexcept { return bivnor(h, k, r); }
+inline double lower_orthant(double x, double y, double r) noexcept { return bivnor(-x, -y, r); }
 
 // (x, upper) -> alnorm(x, upper).  The selector is a 32-bit signed integer;
 // a 64-bit one (numpy's default integer) has its low 32 bits read, as a host
@@ -149,30 +151,6 @@ void unary_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, 
     }
 }
 
-// (a, b, rho) -> f(a, b, rho) for the accurate family's bivariate
-// functions, which take microseconds an element: the GIL goes for every
-// call.
-using Ternary = double (*)(double, double, double) noexcept;
-
-template <Ternary Function>
-void ternary_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
-{
-    const npy_intp n = dimensions[0];
-    const char* a = args[0];
-    const char* b = args[1];
-    const char* r = args[2];
-    char* out = args[3];
-    const KeepStatusFlags flags;
-    const GilReleased released;
-    for (npy_intp i = 0; i < n; ++i) {
-        store(out, Function(load(a), load(b), load(r)));
-        a += steps[0];
-        b += steps[1];
-        r += steps[2];
-        out += steps[3];
-    }
-}
-
 // (a1, b1, a2, b2, rho) -> the probability of the rectangle.
 void rectangle_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
 {
@@ -201,8 +179,8 @@ PyUFuncGenericFunction norm_logcdf_loops[] = {unary_loop<quorvanta_norm_logcdf>}
 PyUFuncGenericFunction norm_pdf_loops[] = {unary_loop<quorvanta_norm_pdf>};
 char two_doubles[] = {NPY_DOUBLE, NPY_DOUBLE};
 
-PyUFuncGenericFunction bivnor_loops[] = {bivariate_loop<false>};
-PyUFuncGenericFunction lower_orthant_loops[] = {bivariate_loop<true>};
+PyUFuncGenericFunction bivnor_loops[] = {ternary_loop<upper_orthant>};
+PyUFuncGenericFunction lower_orthant_loops[] = {ternary_loop<lower_orthant>};
 PyUFuncGenericFunction alnorm_loops[] = {alnorm_loop<std::int32_t>, alnorm_loop<std::int64_t>};
 void* no_data[] = {nullptr, nullptr};
 char three_doubles[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
@@ -232,7 +210,7 @@ PyObject* run_threaded(PyObject*, PyObject* arguments)
         return nullptr;
     }
     static const PyUFuncGenericFunction loops[] = {
-        bivariate_loop<false>, bivariate_loop<true>, alnorm_loop<std::int32_t>, alnorm_loop<std::int64_t>,
+        ternary_loop<upper_orthant>, ternary_loop<lower_orthant>, alnorm_loop<std::int32_t>, alnorm_loop<std::int64_t>,
         norm_cdf_loops[0],     norm_sf_loops[0],     norm_logcdf_loops[0],       norm_pdf_loops[0],
         bvn_cdf_loops[0],      bvn_sf_loops[0],      bvn_logcdf_loops[0],        bvn_logsf_loops[0],
         bvn_pdf_loops[0],      bvn_rect_loops[0]};

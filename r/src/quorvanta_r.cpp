@@ -326,7 +326,7 @@ SEXP quorvanta_accurate(SEXP x, SEXP which, SEXP threads)
 SEXP quorvanta_bvn(SEXP arguments, SEXP which, SEXP threads)
 {
     int protected_count = 0;
-    static const char* const names[] = {"x", "y", "rho", "b2", "rho"};
+    static const char* const names[] = {"x", "y", "rho"};
     static const char* const rectangle_names[] = {"a1", "b1", "a2", "b2", "rho"};
     double (*const functions[])(double, double, double) = {quorvanta_bvn_cdf, quorvanta_bvn_sf, quorvanta_bvn_logcdf,
                                                            quorvanta_bvn_logsf, quorvanta_bvn_pdf};

@@ -221,18 +221,15 @@ DoublePair log_of(const Scaled& v)
 // log(1 - v) for 0 <= v <= 1/2.
 DoublePair log1p_negative(const Scaled& v)
 {
-    const double t = to_double(v);
-    if (t == 0.0) {
-        // below 2^-1074: log(1 - v) = -v, which underflows too
-        return {-0.0, 0.0};
-    }
-    if (t < 0x1p-60) {
-        // log(1 - v) = -v - v^2/2 - ...: -v alone is within 2^-60 relative
-        const DoublePair a = v.a;
-        DoublePair value = dd::multiply(v.m, exp_negative(a));
-        return dd::negated(value);
+    if (v.a.hi > 600.0) {
+        // log(1 - v) = -v to far below a unit; v rounded where it is
+        // subnormal, -0 below the doubles
+        return {-to_double(v), 0.0};
     }
     const DoublePair value = dd::multiply(v.m, exp_negative(v.a));
+    if (value.hi < 0x1p-60) {
+        return dd::negated(value);  // -v - v^2/2 - ...: -v is within 2^-60
+    }
     const DoublePair complement = dd::add(dd::of(1.0), dd::negated(value));
     return dd::add(log_parts(complement.hi), complement.lo / complement.hi);
 }

@@ -45,6 +45,7 @@
 #include <cstring>
 
 #include "accurate.h"
+#include "double_double.h"
 #include "extended_arithmetic.h"
 #include "portable_math.h"
 #include "wide_elementary.h"
@@ -136,13 +137,6 @@ bool gaussian_factor(double z, DoublePair& factor, int& scale)
     return true;
 }
 
-// (a + a_lo)(b + b_lo).
-inline DoublePair product(DoublePair a, DoublePair b)
-{
-    const DoublePair p = two_prod(a.hi, b.hi);
-    return fast_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
-}
-
 // x 2^scale, -1021 <= scale <= 1020, exact when the result is normal: in
 // two steps, so that each power of two is itself a normal double.
 inline double scaled_by(double x, int scale)
@@ -181,7 +175,7 @@ bool upper_tail_fast(double x, double& result)
     if (!(z < 37.5) || !gaussian_factor(z, factor, scale)) {
         return false;
     }
-    const DoublePair tail = product(mills_function(z), factor);
+    const DoublePair tail = dd::multiply(mills_function(z), factor);
     if (x >= 0) {
         return round_scaled(tail, scale, result);
     }
@@ -231,7 +225,7 @@ bool log_lower_tail_fast(double x, double& result)
     if (!gaussian_factor(x, factor, scale)) {
         return false;
     }
-    const DoublePair tail = product(mills_function(x), factor);
+    const DoublePair tail = dd::multiply(mills_function(x), factor);
     const double q = scaled_by(tail.hi, scale);
     const double q_lo = scaled_by(tail.lo, scale);
     if (!(q >= 0x1p-1020)) {
@@ -425,7 +419,7 @@ double normal_density(double x) noexcept
     int scale = 0;
     double result = 0.0;
     if (gaussian_factor(x, factor, scale) &&
-        round_scaled(product(factor, DoublePair{0x1.9884533d43651p-2, -0x1.cbc0d30ebfd15p-56}), scale, result)) {
+        round_scaled(dd::multiply(factor, DoublePair{0x1.9884533d43651p-2, -0x1.cbc0d30ebfd15p-56}), scale, result)) {
         return result;
     }
     return round_wide(density(x));
