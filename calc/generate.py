@@ -1,0 +1,67 @@
+"""Writes the add-in's interface (IDL) and its function descriptions for
+Calc (CalcAddIns.xcu) from the table of worksheet functions.
+
+    python3 generate.py OUTPUT_DIRECTORY
+"""
+import os
+import sys
+from xml.sax.saxutils import escape
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "src", "pythonpath"))
+import quorvanta_calc  # noqa: E402
+
+IMPLEMENTATION = "org.quorvanta.calc.QuorvantaAddIn"
+
+
+def idl():
+    lines = ["// The worksheet functions of the Quorvanta add-in: every argument and",
+             "// result is a matrix of cells.",
+             "module org { module quorvanta { module calc {",
+             "interface XQuorvanta : com::sun::star::uno::XInterface {"]
+    for f in quorvanta_calc.FUNCTIONS:
+        arguments = ", ".join("[in] sequence< sequence< any > > %s" % a.name for a in f.arguments)
+        lines.append("    sequence< sequence< double > > %s(%s);" % (f.method, arguments))
+    lines += ["};", "}; }; };", ""]
+    return "\n".join(lines)
+
+
+def prop(name, value, localised=True):
+    lang = ' xml:lang="en-US"' if localised else ""
+    return '<prop oor:name="%s"><value%s>%s</value></prop>' % (name, lang, escape(value))
+
+
+def xcu():
+    out = ['<?xml version="1.0" encoding="UTF-8"?>',
+           '<oor:component-data xmlns:oor="http://openoffice.org/2001/registry" '
+           'xmlns:xs="http://www.w3.org/2001/XMLSchema" oor:name="CalcAddIns" '
+           'oor:package="org.openoffice.Office">',
+           '<node oor:name="AddInInfo">',
+           '<node oor:name="%s" oor:op="replace">' % IMPLEMENTATION,
+           '<node oor:name="AddInFunctions">']
+    for f in quorvanta_calc.FUNCTIONS:
+        out.append('<node oor:name="%s" oor:op="replace">' % f.method)
+        out.append(prop("DisplayName", f.calc_name))
+        out.append(prop("Description", f.description))
+        out.append(prop("Category", "Statistical", localised=False))
+        # The name a workbook from Excel uses for the VBA module's function of
+        # the same name, so that Calc's import finds this one.
+        out.append(prop("CompatibilityName", f.calc_name))
+        out.append('<node oor:name="Parameters">')
+        for a in f.arguments:
+            out.append('<node oor:name="%s" oor:op="replace">%s%s</node>'
+                       % (a.name, prop("DisplayName", a.name), prop("Description", a.description)))
+        out += ["</node>", "</node>"]
+    out += ["</node>", "</node>", "</node>", "</oor:component-data>", ""]
+    return "\n".join(out)
+
+
+def main():
+    directory = sys.argv[1]
+    with open(os.path.join(directory, "XQuorvanta.idl"), "w") as f:
+        f.write(idl())
+    with open(os.path.join(directory, "CalcAddIns.xcu"), "w") as f:
+        f.write(xcu())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,260 @@
+"""Quorvanta's worksheet functions for LibreOffice Calc, without UNO.
+
+This module holds what the add-in component needs apart from UNO itself:
+the table of worksheet functions (their Calc names, arguments and the
+library function behind each), the loading of the bundled library for the
+running platform, and the evaluation of one call over the cells Calc
+passes.  The build reads the same table to write the add-in's interface
+and its function descriptions, and the tests run the evaluation without an
+office.
+
+Calc passes every argument as a matrix (a tuple of rows) of cell values:
+a float for a number, a string for text and an empty string for an empty
+cell of a range.  A single cell or a constant is a 1x1 matrix.  The result
+is a matrix of doubles, where Calc reads a NaN whose low bits hold one of
+its error codes as that error.
+"""
+import ctypes
+import math
+import os
+import platform
+import struct
+from collections import namedtuple
+
+# Calc's error codes, as Calc reads them from the low bits of a NaN.
+NO_VALUE = 519        # #VALUE!: a cell that is not a number
+NOT_AVAILABLE = 32767  # #N/A: outside the shape of a smaller range
+ILLEGAL_FP = 503      # #NUM!: a result that is not a finite number
+
+
+def calc_error(code):
+    """The double Calc shows as error `code`."""
+    return struct.unpack("<d", struct.pack("<Q", 0x7FF8000000000000 | code))[0]
+
+
+VALUE_ERROR = calc_error(NO_VALUE)
+NA_ERROR = calc_error(NOT_AVAILABLE)
+NUM_ERROR = calc_error(ILLEGAL_FP)
+
+Argument = namedtuple("Argument", "name kind description")
+Function = namedtuple("Function", "method calc_name library symbol arguments description negate")
+
+# kind: "x" a double, "selector" a 32-bit integer (a value with a fraction
+# is cut toward zero, as Calc does for its own integer arguments).
+_X = "x"
+_SELECTOR = "selector"
+
+
+def _limit(name, what):
+    return Argument(name, _X, what)
+
+
+_R = Argument("r", _X, "The correlation, between -1 and 1.")
+_RHO = Argument("rho", _X, "The correlation, between -1 and 1.")
+
+FUNCTIONS = (
+    Function("bivnor", "BIVNOR", "module", "bivnor",
+             (_limit("h", "The lower limit of the first variable."),
+              _limit("k", "The lower limit of the second variable."), _R),
+             "Upper-orthant probability P(X > h, Y > k) of two standard normal variables with "
+             "correlation r, as the Quorvanta module computes it (accurate to about 1e-9 in absolute "
+             "terms; -1 when |r| > 1).", False),
+    Function("alnorm", "ALNORM", "module", "alnorm",
+             (_limit("x", "The limit."),
+              Argument("upper", _SELECTOR, "1 (or TRUE) for the upper tail P(X > x), 0 (or FALSE) for "
+                       "the lower tail P(X < x).")),
+             "Tail area of the standard normal distribution, as the Quorvanta module computes it "
+             "(accurate to about 1e-7 in absolute terms).", False),
+    Function("bivnormdist", "BIVNORMDIST", "module", "bivnor",
+             (_limit("x", "The upper limit of the first variable."),
+              _limit("y", "The upper limit of the second variable."), _R),
+             "Bivariate normal distribution P(X <= x, Y <= y) with correlation r, as the Quorvanta "
+             "module computes it: BIVNOR(-x; -y; r).", True),
+    Function("normCdf", "NORM_CDF", "accurate", "quorvanta_norm_cdf",
+             (_limit("x", "The limit."),),
+             "Standard normal distribution P(X <= x), correctly rounded, tails included.", False),
+    Function("normSf", "NORM_SF", "accurate", "quorvanta_norm_sf",
+             (_limit("x", "The limit."),),
+             "Standard normal upper tail P(X > x), correctly rounded, tails included.", False),
+    Function("normLogcdf", "NORM_LOGCDF", "accurate", "quorvanta_norm_logcdf",
+             (_limit("x", "The limit."),),
+             "Natural logarithm of P(X <= x) for the standard normal distribution, correctly rounded, "
+             "also where the probability itself underflows.", False),
+    Function("normPdf", "NORM_PDF", "accurate", "quorvanta_norm_pdf",
+             (_limit("x", "The point."),),
+             "Standard normal density, correctly rounded.", False),
+    Function("bvnCdf", "BVN_CDF", "accurate", "quorvanta_bvn_cdf",
+             (_limit("x", "The upper limit of the first variable."),
+              _limit("y", "The upper limit of the second variable."), _RHO),
+             "Bivariate normal distribution P(X <= x, Y <= y) with correlation rho, within one unit "
+             "in the last place, tails included.", False),
+    Function("bvnSf", "BVN_SF", "accurate", "quorvanta_bvn_sf",
+             (_limit("h", "The lower limit of the first variable."),
+              _limit("k", "The lower limit of the second variable."), _RHO),
+             "Upper-orthant probability P(X > h, Y > k) with correlation rho, within one unit in the "
+             "last place, tails included.", False),
+    Function("bvnLogcdf", "BVN_LOGCDF", "accurate", "quorvanta_bvn_logcdf",
+             (_limit("x", "The upper limit of the first variable."),
+              _limit("y", "The upper limit of the second variable."), _RHO),
+             "Natural logarithm of P(X <= x, Y <= y), also where the probability underflows.", False),
+    Function("bvnLogsf", "BVN_LOGSF", "accurate", "quorvanta_bvn_logsf",
+             (_limit("h", "The lower limit of the first variable."),
+              _limit("k", "The lower limit of the second variable."), _RHO),
+             "Natural logarithm of P(X > h, Y > k), also where the probability underflows.", False),
+    Function("bvnRect", "BVN_RECT", "accurate", "quorvanta_bvn_rect",
+             (_limit("a1", "The lower limit of the first variable."),
+              _limit("b1", "The upper limit of the first variable."),
+              _limit("a2", "The lower limit of the second variable."),
+              _limit("b2", "The upper limit of the second variable."), _RHO),
+             "Probability of the rectangle a1 < X <= b1, a2 < Y <= b2 with correlation rho.", False),
+    Function("bvnPdf", "BVN_PDF", "accurate", "quorvanta_bvn_pdf",
+             (_limit("x", "The first variable."), _limit("y", "The second variable."), _RHO),
+             "Bivariate normal density with correlation rho.", False),
+)
+
+# The libraries of each platform, in the extension's lib/ folder.
+_LIBRARY_FILES = {
+    "module": {"Linux": "libquorvanta.so.1", "Windows": "Quorvanta.dll"},
+    "accurate": {"Linux": "libquorvanta_accurate.so.1", "Windows": "QuorvantaAccurate.dll"},
+}
+_MACHINES = {"x86_64": "x86_64", "amd64": "x86_64", "aarch64": "aarch64", "arm64": "aarch64"}
+
+
+def platform_folder():
+    """The lib/ subfolder for the running system, as linux-x86_64."""
+    system = platform.system()
+    machine = _MACHINES.get(platform.machine().lower(), platform.machine().lower())
+    return "%s-%s" % (system.lower(), machine)
+
+
+def library_path(root, library):
+    system = platform.system()
+    name = _LIBRARY_FILES[library].get(system)
+    if name is None:
+        raise OSError("Quorvanta has no library for %s" % system)
+    path = os.path.join(root, "lib", platform_folder(), name)
+    if not os.path.exists(path):
+        raise OSError("Quorvanta's extension has no library for this platform (%s): %s is missing"
+                      % (platform_folder(), path))
+    return path
+
+
+class Library:
+    """The bundled libraries, loaded on first use, with their functions'
+    C signatures."""
+
+    def __init__(self, root):
+        self._root = root
+        self._loaded = {}
+        self._functions = {}
+
+    def function(self, spec):
+        key = (spec.library, spec.symbol)
+        found = self._functions.get(key)
+        if found is None:
+            library = self._loaded.get(spec.library)
+            if library is None:
+                library = ctypes.CDLL(library_path(self._root, spec.library))
+                self._loaded[spec.library] = library
+            found = getattr(library, spec.symbol)
+            found.restype = ctypes.c_double
+            found.argtypes = [ctypes.c_int32 if a.kind == _SELECTOR else ctypes.c_double
+                              for a in spec.arguments]
+            self._functions[key] = found
+        return found
+
+
+_INT32_MIN = -2147483648
+_INT32_MAX = 2147483647
+
+
+def _selector(value):
+    """A cell's value as the 32-bit selector, or None."""
+    if type(value) is not float or not math.isfinite(value):
+        return None
+    cut = math.trunc(value)
+    if cut < _INT32_MIN or cut > _INT32_MAX:
+        return None
+    return cut
+
+
+def _shape(matrix):
+    rows = len(matrix)
+    return rows, (len(matrix[0]) if rows else 0)
+
+
+def _spread(matrix, kind, rows, cols):
+    """The argument's values for every cell of the result, row by row; None
+    where the cell is not usable.  A 1x1 argument stands for every cell, a
+    single row for every row and a single column for every column; cells
+    outside a smaller argument are missing (NA)."""
+    if kind == _SELECTOR:
+        clean = [[_selector(v) for v in row] for row in matrix]
+    else:
+        clean = [[v if type(v) is float else None for v in row] for row in matrix]
+    m_rows, m_cols = _shape(clean)
+    flat = []
+    for i in range(rows):
+        if m_rows == 1:
+            source = clean[0]
+        elif i < m_rows:
+            source = clean[i]
+        else:
+            flat.extend([NA] * cols)
+            continue
+        if m_cols == 1:
+            flat.extend([source[0]] * cols)
+        elif m_cols == cols:
+            flat.extend(source)
+        else:
+            flat.extend(source[:cols])
+            flat.extend([NA] * (cols - len(source[:cols])))
+    return flat
+
+
+class _Missing:
+    """A cell outside a smaller argument's range."""
+
+
+NA = _Missing()
+
+
+def evaluate(function, spec, matrices):
+    """The result matrix of one worksheet call: `function` (the library's)
+    on every cell, given the argument matrices Calc passed."""
+    shapes = [_shape(m) for m in matrices]
+    if any(r == 0 or c == 0 for r, c in shapes):
+        return ((VALUE_ERROR,),)
+    rows = max(r for r, _ in shapes)
+    cols = max(c for _, c in shapes)
+    columns = [_spread(m, a.kind, rows, cols) for m, a in zip(matrices, spec.arguments)]
+    if spec.negate:
+        # Negating a double is exact: only its sign changes.
+        columns[0] = [-v if type(v) is float else v for v in columns[0]]
+        columns[1] = [-v if type(v) is float else v for v in columns[1]]
+
+    try:
+        # Every cell usable, the common case: one pass of calls.
+        values = list(map(function, *columns))
+    except (ctypes.ArgumentError, TypeError):
+        values = [_one(function, cells) for cells in zip(*columns)]
+    values = [v if math.isfinite(v) else (v if math.isnan(v) and _is_error(v) else NUM_ERROR)
+              for v in values]
+    return tuple(tuple(values[i * cols:(i + 1) * cols]) for i in range(rows))
+
+
+def _one(function, cells):
+    for cell in cells:
+        if cell is NA:
+            return NA_ERROR
+    for cell in cells:
+        if cell is None:
+            return VALUE_ERROR
+    return function(*cells)
+
+
+def _is_error(value):
+    """Whether a NaN is one of the error values made here (and not a NaN
+    result, which is shown as #NUM!)."""
+    bits = struct.unpack("<Q", struct.pack("<d", value))[0]
+    return bits in (0x7FF8000000000000 | NO_VALUE, 0x7FF8000000000000 | NOT_AVAILABLE)

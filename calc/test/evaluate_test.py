@@ -1,0 +1,60 @@
+"""The packed extension: its files, the libraries of every platform, and
+the loader's message where a platform's library is missing."""
+import os
+import subprocess
+import sys
+import zipfile
+
+import pytest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "pythonpath"))
+import quorvanta_calc  # noqa: E402
+
+OXT = os.environ["QUORVANTA_OXT"]
+PLATFORMS = {
+    "linux-x86_64": ("libquorvanta.so.1", "libquorvanta_accurate.so.1", "X86-64"),
+    "linux-aarch64": ("libquorvanta.so.1", "libquorvanta_accurate.so.1", "AArch64"),
+    "windows-x86_64": ("Quorvanta.dll", "QuorvantaAccurate.dll", None),
+}
+
+
+def test_the_extension_has_its_files_and_every_platform():
+    with zipfile.ZipFile(OXT) as z:
+        names = set(z.namelist())
+        description = z.read("description.xml").decode()
+        for info in z.infolist():
+            assert info.date_time == (2000, 1, 1, 0, 0, 0), info.filename
+    assert {"META-INF/manifest.xml", "description.xml", "quorvanta.rdb", "CalcAddIns.xcu",
+            "quorvanta_addin.py", "pythonpath/quorvanta_calc.py"} <= names
+    for folder, (module, accurate, _) in PLATFORMS.items():
+        assert "lib/%s/%s" % (folder, module) in names
+        assert "lib/%s/%s" % (folder, accurate) in names
+    assert 'platform value="linux_x86_64,linux_aarch64,windows_x86_64"' in description
+
+
+@pytest.mark.parametrize("folder", sorted(PLATFORMS))
+def test_each_platform_library_is_built_for_it_and_exports_the_functions(tmp_path, folder):
+    module, accurate, machine = PLATFORMS[folder]
+    with zipfile.ZipFile(OXT) as z:
+        z.extractall(tmp_path)
+    for name, symbols in ((module, ("alnorm", "bivnor", "fastbivnor")),
+                          (accurate, tuple(f.symbol for f in quorvanta_calc.FUNCTIONS if f.library == "accurate"))):
+        path = tmp_path / "lib" / folder / name
+        if machine is None:
+            dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", str(path)], check=True,
+                                  capture_output=True, text=True).stdout
+            assert "pei-x86-64" in dump
+            exported = dump
+        else:
+            header = subprocess.run(["readelf", "-h", str(path)], check=True, capture_output=True, text=True).stdout
+            assert machine in header
+            exported = subprocess.run(["readelf", "--dyn-syms", "-W", str(path)], check=True,
+                                      capture_output=True, text=True).stdout
+        for symbol in symbols:
+            assert " %s" % symbol in exported, (name, symbol)
+
+
+def test_a_missing_library_is_named_in_the_error(tmp_path):
+    library = quorvanta_calc.Library(str(tmp_path))
+    with pytest.raises(OSError, match="no library for this platform .*libquorvanta"):
+        library.function(quorvanta_calc.FUNCTIONS[0])

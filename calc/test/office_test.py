@@ -1,0 +1,316 @@
+"""The extension in LibreOffice Calc itself: installed with unopkg into a
+fresh profile, its worksheet functions typed into cells of headless Calc,
+every result compared bit for bit with the module and the accurate library
+called directly."""
+import ctypes
+import math
+import os
+import random
+import struct
+import sys
+import zipfile
+
+import pytest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "pythonpath"))
+from office import Office  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python", "tests"))
+from conftest import reference_rows  # noqa: E402  (the table's reader)
+import quorvanta_calc  # noqa: E402
+
+module = ctypes.CDLL(os.environ["QUORVANTA_MODULE"])
+accurate = ctypes.CDLL(os.environ["QUORVANTA_ACCURATE"])
+
+
+def native(spec):
+    f = getattr(module if spec.library == "module" else accurate, spec.symbol)
+    f.restype = ctypes.c_double
+    f.argtypes = [ctypes.c_int32 if a.kind == "selector" else ctypes.c_double for a in spec.arguments]
+    return f
+
+
+SPECS = {f.calc_name: f for f in quorvanta_calc.FUNCTIONS}
+NATIVE = {name: native(spec) for name, spec in SPECS.items()}
+
+
+def expected(name, arguments):
+    spec = SPECS[name]
+    arguments = tuple(int(a) if k.kind == "selector" else a for a, k in zip(arguments, spec.arguments))
+    if spec.negate:
+        arguments = (-arguments[0], -arguments[1]) + tuple(arguments[2:])
+    return NATIVE[name](*arguments)
+
+
+def bits(x):
+    return struct.unpack("<Q", struct.pack("<d", x))[0]
+
+
+COLUMNS = "ABCDEFGHIJ"
+VALUE, NA, NUM, DIV0, PARAMETERS = 519, 32767, 503, 532, 504
+
+
+@pytest.fixture(scope="module")
+def office():
+    o = Office(os.environ["QUORVANTA_OXT"])
+    yield o
+    expired = o.expired
+    o.close()
+    assert not expired, "the office did not finish within its time limit"
+
+
+@pytest.fixture
+def sheet(office):
+    document = office.new_sheet_document()
+    yield document, document.Sheets.getByIndex(0)
+    document.close(True)
+
+
+def fill(sheet, rows):
+    """Values into A1 onwards, one row of cells per case."""
+    width = len(rows[0])
+    sheet.getCellRangeByName("A1:%s%d" % (COLUMNS[width - 1], len(rows))).setDataArray(
+        tuple(tuple(float(v) for v in row) for row in rows))
+
+
+def formulas(sheet, column, name, width, count, separator=";"):
+    cells = tuple(("=%s(%s)" % (name, separator.join("%s%d" % (COLUMNS[j], i + 1) for j in range(width))),)
+                  for i in range(count))
+    sheet.getCellRangeByName("%s1:%s%d" % (column, column, count)).setFormulaArray(cells)
+
+
+def column_values(sheet, column, count):
+    return [row[0] for row in sheet.getCellRangeByName("%s1:%s%d" % (column, column, count)).getDataArray()]
+
+
+def inputs(sheet, width, count):
+    return [tuple(row) for row in
+            sheet.getCellRangeByName("A1:%s%d" % (COLUMNS[width - 1], count)).getDataArray()]
+
+
+def assert_module_bits(name, rows, values):
+    mismatches = [(row, v, expected(name, row)) for row, v in zip(rows, values)
+                  if bits(v) != bits(expected(name, row))]
+    assert not mismatches, "%d of %d %s cells differ, first %r" % (len(mismatches), len(rows), name,
+                                                                  mismatches[:3])
+
+
+def cell_cases():
+    """The reference table's cases that cells can hold (finite, selectors
+    in 32 bits), and generated ones over the typical and the hard ranges."""
+    rng = random.Random(20261222)
+    bivariate = [args for args, _, _ in reference_rows("BIVNOR") if all(math.isfinite(a) for a in args)]
+    bivariate += [(rng.uniform(-6, 6), rng.uniform(-6, 6), rng.uniform(-1, 1)) for _ in range(300)]
+    bivariate += [(rng.choice([0.0, 1e-300, -3.5]), rng.uniform(-40, 40), rng.choice([0.999999, -0.7071067811865476]))
+                  for _ in range(50)]
+    normal = [args for args, _, _ in reference_rows("ALNORM") if math.isfinite(args[0])]
+    normal += [(rng.uniform(-40, 40), rng.choice([0, 1, 7, -1])) for _ in range(200)]
+    return bivariate, normal
+
+
+BIVARIATE, NORMAL = cell_cases()
+ONE_ARGUMENT = [(x,) for x, _ in NORMAL] + [(-1e5,), (1e-310,), (37.5,)]
+RECTANGLES = [(a, a + w, b, b + v, r) for (a, b, r), w, v in
+              zip(BIVARIATE[:120], [0.5, 1e-3, 3.0] * 40, [2.0, 1e-2, 0.25] * 40) if abs(r) <= 1]
+
+
+@pytest.mark.parametrize("name,cases", [
+    ("BIVNOR", BIVARIATE), ("BIVNORMDIST", BIVARIATE), ("ALNORM", NORMAL),
+    ("NORM_CDF", ONE_ARGUMENT), ("NORM_SF", ONE_ARGUMENT), ("NORM_LOGCDF", ONE_ARGUMENT),
+    ("NORM_PDF", ONE_ARGUMENT),
+    ("BVN_CDF", BIVARIATE), ("BVN_SF", BIVARIATE), ("BVN_LOGCDF", BIVARIATE),
+    ("BVN_LOGSF", BIVARIATE), ("BVN_PDF", BIVARIATE), ("BVN_RECT", RECTANGLES)])
+def test_cell_formulas_and_array_formula_give_the_library_bits(sheet, name, cases):
+    document, s = sheet
+    width = len(cases[0])
+    fill(s, cases)
+    count = len(cases)
+    formulas(s, "K", name, width, count)
+    arguments = ";".join("%s1:%s%d" % (COLUMNS[j], COLUMNS[j], count) for j in range(width))
+    s.getCellRangeByName("L1:L%d" % count).setArrayFormula("=%s(%s)" % (name, arguments))
+    document.calculateAll()
+    rows = inputs(s, width, count)
+    # Cells whose results are not finite numbers hold Calc's #NUM!.
+    finite = [i for i, row in enumerate(rows) if math.isfinite(expected(name, row))]
+    for column in "KL":
+        values = column_values(s, column, count)
+        assert_module_bits(name, [rows[i] for i in finite], [values[i] for i in finite])
+        for i in set(range(count)) - set(finite):
+            assert s.getCellRangeByName("%s%d" % (column, i + 1)).getError() == NUM
+    if name == "BIVNOR":
+        # The table's own expected bits, where the cell holds the table's
+        # argument exactly.
+        table = {args: pattern for args, pattern, _ in reference_rows("BIVNOR")}
+        checked = [(row, v) for row, v in zip(rows, column_values(s, "K", count))
+                   if row in table and math.isfinite(expected(name, row))]
+        assert len(checked) > 20
+        assert all(bits(v) == table[row] for row, v in checked)
+
+
+def errors(s, formula_by_cell):
+    for cell, formula in formula_by_cell.items():
+        s.getCellRangeByName(cell).setFormula(formula)
+
+
+def test_bad_cells_give_error_values_and_good_ones_the_module_value(sheet):
+    document, s = sheet
+    s.getCellRangeByName("A1").setValue(1.0)
+    s.getCellRangeByName("A2").setString("one")
+    s.getCellRangeByName("A3").setFormula("=1/0")
+    s.getCellRangeByName("A5").setValue(2.0 ** 31)
+    s.getCellRangeByName("A6").setValue(-(2.0 ** 31))
+    s.getCellRangeByName("A7").setValue(0.75)
+    errors(s, {
+        "B1": "=BIVNOR(A2;1;0.5)",      # text
+        "B2": "=BIVNOR(A3;1;0.5)",      # an error cell passes its error on
+        "B3": "=ALNORM(1;A5)",          # selector past 2^31 - 1
+        "B4": "=ALNORM(1;A6)",          # -2^31 is a selector
+        "B5": "=ALNORM(1;A7)",          # 0.75 is cut to 0, as Calc cuts
+        "B6": "=BIVNOR(1;1;1.5)",       # |r| > 1: -1, as the DLL gives macros
+        "B7": "=bivnor(A1;1;0.5)",      # names as case-insensitive as Calc's own
+        "B8": "=NORM_LOGCDF(-1E200)",   # -inf is no cell value
+        "B9": "=BVN_CDF(0;0;2)",        # NaN result
+        "B10": "=ALNORM(1;TRUE())",
+        "B11": '=BIVNOR("1";1;0.5)',
+    })
+    s.getCellRangeByName("K1").setValue(1.0)
+    s.getCellRangeByName("K2").setString("one")
+    s.getCellRangeByName("C1:C3").setArrayFormula("=BIVNOR(K1:K3;1;0.5)")  # text and empty inside a range
+    s.getCellRangeByName("D1:D3").setArrayFormula("=BIVNOR(A1:A3;1;0.5)")  # an error cell inside a range
+    s.getCellRangeByName("H1:H3").setDataArray(((1.0,), (2.0,), (3.0,)))
+    s.getCellRangeByName("I1:J2").setDataArray(((0.5, 1.0), (1.5, -0.25)))
+    s.getCellRangeByName("E1:F3").setArrayFormula("=BIVNOR(H1:H3;I1:J2;0.5)")  # shapes 3x1 and 2x2
+    document.calculateAll()
+
+    def error(cell):
+        return s.getCellRangeByName(cell).getError()
+
+    def value(cell):
+        return s.getCellRangeByName(cell).getValue()
+
+    assert error("B1") == VALUE
+    assert error("B2") == DIV0
+    assert error("B3") == VALUE
+    assert bits(value("B4")) == bits(module.alnorm(ctypes.c_double(1.0), ctypes.c_int32(-2 ** 31)))
+    assert bits(value("B5")) == bits(NATIVE["ALNORM"](1.0, 0))
+    assert value("B6") == -1.0 and error("B6") == 0
+    assert bits(value("B7")) == bits(NATIVE["BIVNOR"](1.0, 1.0, 0.5))
+    assert error("B8") == NUM and error("B9") == NUM
+    assert bits(value("B10")) == bits(NATIVE["ALNORM"](1.0, 1))
+    assert error("B11") == VALUE
+    assert bits(value("C1")) == bits(NATIVE["BIVNOR"](1.0, 1.0, 0.5))
+    assert [error(c) for c in ("C2", "C3")] == [VALUE, VALUE]
+    # Calc refuses a range with an error cell before the add-in sees it.
+    assert [error(c) for c in ("D1", "D2", "D3")] == [PARAMETERS] * 3
+    # Cells of the larger shape that the 3x1 range spreads to, and #N/A
+    # where the 2x2 range has no cell.
+    assert error("F3") == NA and error("E3") == NA
+    assert bits(value("E1")) == bits(NATIVE["BIVNOR"](1.0, 0.5, 0.5))
+    assert bits(value("F2")) == bits(NATIVE["BIVNOR"](2.0, -0.25, 0.5))
+
+
+def test_ods_and_xlsx_saved_and_opened_again_still_compute(office, sheet):
+    document, s = sheet
+    cases = BIVARIATE[:200]
+    fill(s, cases)
+    formulas(s, "D", "BIVNOR", 3, len(cases))
+    formulas(s, "E", "BIVNORMDIST", 3, len(cases))
+    formulas(s, "F", "BVN_CDF", 3, len(cases))
+    s.getCellRangeByName("G1:G%d" % len(cases)).setFormulaArray(
+        tuple(("=ALNORM(A%d;1)" % (i + 1),) for i in range(len(cases))))
+    document.calculateAll()
+    office.save(document, "cases.ods", "calc8")
+    xlsx = office.save(document, "cases.xlsx", "Calc Office Open XML")
+
+    # Calc writes the add-in's own full names into the .xlsx.
+    with zipfile.ZipFile(xlsx) as z:
+        sheet_xml = z.read("xl/worksheets/sheet1.xml").decode()
+    assert "ORG.QUORVANTA.CALC.QUORVANTAADDIN.BIVNOR(A1,B1,C1)</f>" in sheet_xml
+
+    for name in ("cases.ods", "cases.xlsx"):
+        reopened = office.open(name)
+        try:
+            t = reopened.Sheets.getByIndex(0)
+            reopened.calculateAll()
+            rows = inputs(t, 3, len(cases))
+            # LibreOffice 7.4 writes cell values to both formats with 15
+            # significant digits (its own rounding of them), so the file
+            # holds rounded inputs, and the results are those of the rounded
+            # inputs.
+            assert all(abs(a - b) <= 5e-15 * abs(b) for row, case in zip(rows, cases) for a, b in zip(row, case))
+            assert sum(row != tuple(case) for row, case in zip(rows, cases)) > len(cases) // 2, name
+            for column, function in zip("DEF", ("BIVNOR", "BIVNORMDIST", "BVN_CDF")):
+                values = column_values(t, column, len(cases))
+                keep = [i for i, row in enumerate(rows) if math.isfinite(expected(function, row))]
+                assert_module_bits(function, [rows[i] for i in keep], [values[i] for i in keep])
+            assert_module_bits("ALNORM", [(row[0], 1) for row in rows], column_values(t, "G", len(cases)))
+        finally:
+            reopened.close(True)
+
+
+@pytest.mark.xfail(strict=True, reason="LibreOffice 7.4's .xlsx import does not map the plain names of an "
+                   "extension's functions (their compatibility names) to the add-in: #NAME?")
+def test_a_workbook_written_by_excel_with_the_vba_functions_computes(office):
+    """A minimal .xlsx as Excel writes it for a workbook whose formulas call
+    the VBA module's worksheet functions (plain names, comma separators),
+    with stale cached results that Calc must not keep."""
+    path = office.path("from_excel.xlsx")
+    write_excel_workbook(path, [
+        ("A1", 0.25), ("B1", -1.5), ("C1", 0.7071067811865476),
+        ("D1", "BIVNOR(A1,B1,C1)"), ("E1", "ALNORM(B1,0)"), ("F1", "BIVNORMDIST(A1,B1,C1)"),
+        ("G1", "BVN_CDF(A1,B1,C1)")])
+    document = office.open("from_excel.xlsx")
+    try:
+        document.calculateAll()
+        s = document.Sheets.getByIndex(0)
+        h, k, r = 0.25, -1.5, 0.7071067811865476
+        assert bits(s.getCellRangeByName("D1").getValue()) == bits(expected("BIVNOR", (h, k, r)))
+        assert bits(s.getCellRangeByName("E1").getValue()) == bits(expected("ALNORM", (k, 0)))
+        assert bits(s.getCellRangeByName("F1").getValue()) == bits(expected("BIVNORMDIST", (h, k, r)))
+        assert bits(s.getCellRangeByName("G1").getValue()) == bits(expected("BVN_CDF", (h, k, r)))
+    finally:
+        document.close(True)
+
+
+def write_excel_workbook(path, cells):
+    """A one-sheet .xlsx: numbers as values, strings as formulas (each with
+    a cached value of 0, as a file saved without recalculation has)."""
+    def cell(reference, content):
+        if isinstance(content, str):
+            return '<c r="%s"><f>%s</f><v>0</v></c>' % (reference, content)
+        return '<c r="%s"><v>%r</v></c>' % (reference, content)
+    row = "".join(cell(ref, content) for ref, content in cells)
+    files = {
+        "[Content_Types].xml":
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+            '<Default Extension="xml" ContentType="application/xml"/>'
+            '<Override PartName="/xl/workbook.xml" ContentType="application/'
+            'vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+            '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/'
+            'vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/></Types>',
+        "_rels/.rels":
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+            'relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>',
+        "xl/workbook.xml":
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+            'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+            '<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>',
+        "xl/_rels/workbook.xml.rels":
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+            'relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>',
+        "xl/worksheets/sheet1.xml":
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+            '<sheetData><row r="1">%s</row></sheetData></worksheet>' % row,
+    }
+    with zipfile.ZipFile(path, "w") as z:
+        for name, text in files.items():
+            z.writestr(name, text)
+    os.chmod(path, 0o644)
