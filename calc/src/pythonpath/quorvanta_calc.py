@@ -15,6 +15,7 @@ is a matrix of doubles, where Calc reads a NaN whose low bits hold one of
 its error codes as that error.
 """
 import ctypes
+import itertools
 import math
 import os
 import platform
@@ -227,20 +228,52 @@ def evaluate(function, spec, matrices):
         return ((VALUE_ERROR,),)
     rows = max(r for r, _ in shapes)
     cols = max(c for _, c in shapes)
-    columns = [_spread(m, a.kind, rows, cols) for m, a in zip(matrices, spec.arguments)]
-    if spec.negate:
-        # Negating a double is exact: only its sign changes.
-        columns[0] = [-v if type(v) is float else v for v in columns[0]]
-        columns[1] = [-v if type(v) is float else v for v in columns[1]]
-
-    try:
-        # Every cell usable, the common case: one pass of calls.
-        values = list(map(function, *columns))
-    except (ctypes.ArgumentError, TypeError):
+    values = _every_cell_usable(function, spec, matrices, shapes, rows, cols)
+    if values is None:
+        columns = [_spread(m, a.kind, rows, cols) for m, a in zip(matrices, spec.arguments)]
+        if spec.negate:
+            # Negating a double is exact: only its sign changes.
+            columns[0] = [-v if type(v) is float else v for v in columns[0]]
+            columns[1] = [-v if type(v) is float else v for v in columns[1]]
         values = [_one(function, cells) for cells in zip(*columns)]
-    values = [v if math.isfinite(v) else (v if math.isnan(v) and _is_error(v) else NUM_ERROR)
-              for v in values]
+    # A sum of finite values that is finite shows that each is (one that
+    # overflows only sends the values to the check).
+    if not math.isfinite(sum(values)):
+        values = [v if math.isfinite(v) else (v if math.isnan(v) and _is_error(v) else NUM_ERROR)
+                  for v in values]
+    if cols == 1:
+        return tuple(zip(values))
     return tuple(tuple(values[i * cols:(i + 1) * cols]) for i in range(rows))
+
+
+def _every_cell_usable(function, spec, matrices, shapes, rows, cols):
+    """The common case in one pass of calls: every argument a single cell
+    or a range of the result's shape, every cell a number.  None where
+    that is not so (ctypes refuses the first text or empty cell)."""
+    n = rows * cols
+    columns = []
+    for matrix, shape, argument in zip(matrices, shapes, spec.arguments):
+        if shape == (1, 1):
+            value = matrix[0][0]
+            if argument.kind == _SELECTOR:
+                value = _selector(value)
+            if value is None:
+                return None
+            columns.append(itertools.repeat(value, n))
+        elif shape == (rows, cols):
+            flat = [v for (v,) in matrix] if cols == 1 else [v for row in matrix for v in row]
+            if argument.kind == _SELECTOR:
+                flat = [_selector(v) for v in flat]
+            columns.append(flat)
+        else:
+            return None
+    try:
+        if spec.negate:
+            columns[0] = [-v for v in columns[0]]
+            columns[1] = [-v for v in columns[1]]
+        return list(map(function, *columns))
+    except (ctypes.ArgumentError, TypeError):
+        return None
 
 
 def _one(function, cells):
