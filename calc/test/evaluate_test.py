@@ -12,10 +12,12 @@ import quorvanta_calc  # noqa: E402
 
 OXT = os.environ["QUORVANTA_OXT"]
 PLATFORMS = {
-    "linux-x86_64": ("libquorvanta.so.1", "libquorvanta_accurate.so.1", "X86-64"),
-    "linux-aarch64": ("libquorvanta.so.1", "libquorvanta_accurate.so.1", "AArch64"),
-    "windows-x86_64": ("Quorvanta.dll", "QuorvantaAccurate.dll", None),
+    "linux-x86_64": ("libquorvanta.so.1", "libquorvanta_accurate.so.1", "libquorvanta_calc_cells.so.1", "X86-64"),
+    "linux-aarch64": ("libquorvanta.so.1", "libquorvanta_accurate.so.1", "libquorvanta_calc_cells.so.1",
+                      "AArch64"),
+    "windows-x86_64": ("Quorvanta.dll", "QuorvantaAccurate.dll", "QuorvantaCells.dll", None),
 }
+LOOPS = ("quorvanta_cells_1", "quorvanta_cells_selector", "quorvanta_cells_3", "quorvanta_cells_5")
 
 
 def test_the_extension_has_its_files_and_every_platform():
@@ -26,19 +28,20 @@ def test_the_extension_has_its_files_and_every_platform():
             assert info.date_time == (2000, 1, 1, 0, 0, 0), info.filename
     assert {"META-INF/manifest.xml", "description.xml", "quorvanta.rdb", "CalcAddIns.xcu",
             "quorvanta_addin.py", "pythonpath/quorvanta_calc.py"} <= names
-    for folder, (module, accurate, _) in PLATFORMS.items():
-        assert "lib/%s/%s" % (folder, module) in names
-        assert "lib/%s/%s" % (folder, accurate) in names
+    for folder, libraries in PLATFORMS.items():
+        for library in libraries[:3]:
+            assert "lib/%s/%s" % (folder, library) in names
     assert 'platform value="linux_x86_64,linux_aarch64,windows_x86_64"' in description
 
 
 @pytest.mark.parametrize("folder", sorted(PLATFORMS))
 def test_each_platform_library_is_built_for_it_and_exports_the_functions(tmp_path, folder):
-    module, accurate, machine = PLATFORMS[folder]
+    module, accurate, cells, machine = PLATFORMS[folder]
     with zipfile.ZipFile(OXT) as z:
         z.extractall(tmp_path)
     for name, symbols in ((module, ("alnorm", "bivnor", "fastbivnor")),
-                          (accurate, tuple(f.symbol for f in quorvanta_calc.FUNCTIONS if f.library == "accurate"))):
+                          (accurate, tuple(f.symbol for f in quorvanta_calc.FUNCTIONS if f.library == "accurate")),
+                          (cells, LOOPS)):
         path = tmp_path / "lib" / folder / name
         if machine is None:
             dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", str(path)], check=True,

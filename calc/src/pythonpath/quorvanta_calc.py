@@ -14,6 +14,7 @@ cell of a range.  A single cell or a constant is a 1x1 matrix.  The result
 is a matrix of doubles, where Calc reads a NaN whose low bits hold one of
 its error codes as that error.
 """
+import array
 import ctypes
 import itertools
 import math
@@ -113,10 +114,12 @@ FUNCTIONS = (
              "Bivariate normal density with correlation rho.", False),
 )
 
-# The libraries of each platform, in the extension's lib/ folder.
+# The libraries of each platform, in the extension's lib/ folder: the
+# module, the accurate family, and the add-in's loops over cells.
 _LIBRARY_FILES = {
     "module": {"Linux": "libquorvanta.so.1", "Windows": "Quorvanta.dll"},
     "accurate": {"Linux": "libquorvanta_accurate.so.1", "Windows": "QuorvantaAccurate.dll"},
+    "cells": {"Linux": "libquorvanta_calc_cells.so.1", "Windows": "QuorvantaCells.dll"},
 }
 _MACHINES = {"x86_64": "x86_64", "amd64": "x86_64", "aarch64": "aarch64", "arm64": "aarch64"}
 
@@ -149,20 +152,59 @@ class Library:
         self._loaded = {}
         self._functions = {}
 
+    def _library(self, name):
+        library = self._loaded.get(name)
+        if library is None:
+            library = ctypes.CDLL(library_path(self._root, name))
+            self._loaded[name] = library
+        return library
+
     def function(self, spec):
+        """The library function of a worksheet function, as a Bound."""
         key = (spec.library, spec.symbol)
         found = self._functions.get(key)
         if found is None:
-            library = self._loaded.get(spec.library)
-            if library is None:
-                library = ctypes.CDLL(library_path(self._root, spec.library))
-                self._loaded[spec.library] = library
-            found = getattr(library, spec.symbol)
-            found.restype = ctypes.c_double
-            found.argtypes = [ctypes.c_int32 if a.kind == _SELECTOR else ctypes.c_double
-                              for a in spec.arguments]
+            scalar = getattr(self._library(spec.library), spec.symbol)
+            scalar.restype = ctypes.c_double
+            scalar.argtypes = [ctypes.c_int32 if a.kind == _SELECTOR else ctypes.c_double
+                               for a in spec.arguments]
+            kinds = tuple(a.kind for a in spec.arguments)
+            loop = getattr(self._library("cells"), _LOOPS[kinds])
+            loop.restype = None
+            loop.argtypes = ([ctypes.c_void_p] + [ctypes.c_void_p, ctypes.c_ssize_t] * len(kinds)
+                             + [ctypes.c_void_p, ctypes.c_ssize_t])
+            found = Bound(scalar, loop)
             self._functions[key] = found
         return found
+
+
+# The loop of cells.c for each list of argument kinds.
+_LOOPS = {
+    (_X,): "quorvanta_cells_1",
+    (_X, _SELECTOR): "quorvanta_cells_selector",
+    (_X, _X, _X): "quorvanta_cells_3",
+    (_X, _X, _X, _X, _X): "quorvanta_cells_5",
+}
+
+
+class Bound:
+    """One library function, called on one cell (`scalar`) or by its loop
+    over arrays of cells (`over`)."""
+
+    def __init__(self, scalar, loop):
+        self.scalar = scalar
+        self._loop = loop
+        self._address = ctypes.cast(scalar, ctypes.c_void_p).value
+
+    def over(self, arrays, n):
+        """The results for n cells; each argument an array of n values, or
+        of one value that stands for all."""
+        out = array.array("d", bytes(8 * n))
+        arguments = [self._address]
+        for a in arrays:
+            arguments += [a.buffer_info()[0], 0 if len(a) == 1 else 1]
+        self._loop(*arguments, out.buffer_info()[0], n)
+        return out
 
 
 _INT32_MIN = -2147483648
@@ -221,8 +263,8 @@ NA = _Missing()
 
 
 def evaluate(function, spec, matrices):
-    """The result matrix of one worksheet call: `function` (the library's)
-    on every cell, given the argument matrices Calc passed."""
+    """The result matrix of one worksheet call: `function` (the library's,
+    a Bound) on every cell, given the argument matrices Calc passed."""
     shapes = [_shape(m) for m in matrices]
     if any(r == 0 or c == 0 for r, c in shapes):
         return ((VALUE_ERROR,),)
@@ -235,7 +277,7 @@ def evaluate(function, spec, matrices):
             # Negating a double is exact: only its sign changes.
             columns[0] = [-v if type(v) is float else v for v in columns[0]]
             columns[1] = [-v if type(v) is float else v for v in columns[1]]
-        values = [_one(function, cells) for cells in zip(*columns)]
+        values = [_one(function.scalar, cells) for cells in zip(*columns)]
     # A sum of finite values that is finite shows that each is (one that
     # overflows only sends the values to the check).
     if not math.isfinite(sum(values)):
@@ -247,33 +289,28 @@ def evaluate(function, spec, matrices):
 
 
 def _every_cell_usable(function, spec, matrices, shapes, rows, cols):
-    """The common case in one pass of calls: every argument a single cell
-    or a range of the result's shape, every cell a number.  None where
-    that is not so (ctypes refuses the first text or empty cell)."""
-    n = rows * cols
-    columns = []
-    for matrix, shape, argument in zip(matrices, shapes, spec.arguments):
-        if shape == (1, 1):
-            value = matrix[0][0]
-            if argument.kind == _SELECTOR:
-                value = _selector(value)
-            if value is None:
-                return None
-            columns.append(itertools.repeat(value, n))
-        elif shape == (rows, cols):
-            flat = [v for (v,) in matrix] if cols == 1 else [v for row in matrix for v in row]
-            if argument.kind == _SELECTOR:
-                flat = [_selector(v) for v in flat]
-            columns.append(flat)
-        else:
-            return None
+    """The common case in one call of the loop: every argument a single
+    cell or a range of the result's shape, every cell a number.  None where
+    that is not so (an array of doubles refuses text and empty cells)."""
+    arrays = []
     try:
-        if spec.negate:
-            columns[0] = [-v for v in columns[0]]
-            columns[1] = [-v for v in columns[1]]
-        return list(map(function, *columns))
-    except (ctypes.ArgumentError, TypeError):
+        for matrix, shape, argument in zip(matrices, shapes, spec.arguments):
+            if shape != (1, 1) and shape != (rows, cols):
+                return None
+            values = array.array("d", itertools.chain.from_iterable(matrix))
+            if argument.kind == _SELECTOR:
+                cut = [_selector(v) for v in values]
+                if None in cut:
+                    return None
+                values = array.array("i", cut)
+            arrays.append(values)
+    except TypeError:
         return None
+    if spec.negate:
+        # Negating a double is exact: only its sign changes.
+        arrays[0] = array.array("d", [-v for v in arrays[0]])
+        arrays[1] = array.array("d", [-v for v in arrays[1]])
+    return function.over(arrays, rows * cols)
 
 
 def _one(function, cells):
