@@ -36,8 +36,11 @@ def _free_port():
         return s.getsockname()[1]
 
 
-class Office:
-    def __init__(self, oxt, time_limit=600):
+class Profile:
+    """A throwaway LibreOffice user profile with the extension installed,
+    and the commands run as its user."""
+
+    def __init__(self, oxt):
         self.scratch = tempfile.mkdtemp(prefix="quorvanta-calc-")
         os.chmod(self.scratch, 0o755)
         self.home = os.path.join(self.scratch, "home")
@@ -53,18 +56,15 @@ class Office:
             self.user = pwd.getpwnam(UNPRIVILEGED)
             for path in (self.home, self.files):
                 os.chown(path, self.user.pw_uid, self.user.pw_gid)
-        self.process = None
-        self._expired = False
-        self._watchdog = threading.Timer(time_limit, self._expire)
-        self._watchdog.daemon = True
-        self._watchdog.start()
         try:
-            self._run(["unopkg", "add", "--suppress-license", self.oxt,
-                       "-env:UserInstallation=" + self.profile], timeout=300)
-            self._start()
+            self.unopkg("add", "--suppress-license", self.oxt)
         except BaseException:
-            self.close()
+            shutil.rmtree(self.scratch, ignore_errors=True)
             raise
+
+    def unopkg(self, *arguments):
+        """unopkg's output for these arguments, on this profile."""
+        return self._run(["unopkg"] + list(arguments) + ["-env:UserInstallation=" + self.profile], timeout=300)
 
     def _command(self, arguments):
         environment = {"HOME": self.home, "PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "SAL_USE_VCLPLUGIN": "svp"}
@@ -81,6 +81,27 @@ class Office:
             raise RuntimeError("%s failed (%d): %s" % (arguments[0], result.returncode,
                                                        result.stdout.decode(errors="replace")))
         return result.stdout.decode(errors="replace")
+
+    def remove(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+
+class Office(Profile):
+    """Headless soffice on the profile, ended by close() or, past the time
+    limit, by the watchdog."""
+
+    def __init__(self, oxt, time_limit=600):
+        self.process = None
+        self._expired = False
+        self._watchdog = threading.Timer(time_limit, self._expire)
+        self._watchdog.daemon = True
+        self._watchdog.start()
+        try:
+            super().__init__(oxt)
+            self._start()
+        except BaseException:
+            self.close()
+            raise
 
     def _start(self):
         port = _free_port()
@@ -150,4 +171,5 @@ class Office:
                     pass
         finally:
             self._kill()
-            shutil.rmtree(self.scratch, ignore_errors=True)
+            if hasattr(self, "scratch"):
+                self.remove()

@@ -14,7 +14,7 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "pythonpath"))
-from office import Office  # noqa: E402
+from office import Office, Profile  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python", "tests"))
 from conftest import reference_rows  # noqa: E402  (the table's reader)
 import quorvanta_calc  # noqa: E402
@@ -314,3 +314,14 @@ def write_excel_workbook(path, cells):
         for name, text in files.items():
             z.writestr(name, text)
     os.chmod(path, 0o644)
+
+
+def test_unopkg_adds_lists_and_removes_the_extension():
+    profile = Profile(os.environ["QUORVANTA_OXT"])
+    try:
+        listed = profile.unopkg("list")
+        assert "Identifier: org.quorvanta.calc" in listed and "is registered: yes" in listed
+        profile.unopkg("remove", "org.quorvanta.calc")
+        assert "org.quorvanta.calc" not in profile.unopkg("list")
+    finally:
+        profile.remove()
