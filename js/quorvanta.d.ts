@@ -1,5 +1,14 @@
 /** An array function's argument: a Float64Array (used as it is), any array-like of numbers (copied once), or a number for every element. */
 export type Numbers = Float64Array | ArrayLike<number> | number;
+/** An array function's out: any Float64Array, which is returned as it is. */
+export type Out = Float64Array<ArrayBufferLike>;
+
+/** Resolves once the WebAssembly module is ready (at once where it was compiled on import); rejects with the reason it could not start. */
+export declare const ready: Promise<void>;
+/** Starts the module from the embedded copy (no argument), a URL, a Response or the bytes of quorvanta.wasm; may be retried after a failure. */
+export declare function init(source?: string | URL | Response | ArrayBuffer | ArrayBufferView | null): Promise<void>;
+/** Starts the module from the bytes of quorvanta.wasm, synchronously. */
+export declare function initSync(bytes: ArrayBuffer | ArrayBufferView): void;
 /** The package's version, the library's. */
 export declare const version: string;
 
@@ -11,11 +20,14 @@ export declare function bivnormCdf(x: number, y: number, r: number): number;
 export declare function alnorm(x: number, upper?: number | boolean | null): number;
 
 /** bivnor element by element over equal-length arrays; written into out when given. */
-export declare function bivnorArray(h: Numbers, k: Numbers, r: Numbers, out?: Float64Array | null): Float64Array;
+export declare function bivnorArray(h: Numbers, k: Numbers, r: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function bivnorArray<T extends Out>(h: Numbers, k: Numbers, r: Numbers, out: T): T;
 /** bivnormCdf element by element over equal-length arrays. */
-export declare function bivnormCdfArray(x: Numbers, y: Numbers, r: Numbers, out?: Float64Array | null): Float64Array;
+export declare function bivnormCdfArray(x: Numbers, y: Numbers, r: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function bivnormCdfArray<T extends Out>(x: Numbers, y: Numbers, r: Numbers, out: T): T;
 /** alnorm element by element; upper holds one selector per element. */
-export declare function alnormArray(x: Numbers, upper: Int32Array | ArrayLike<number | boolean> | number | boolean | null, out?: Float64Array | null): Float64Array;
+export declare function alnormArray(x: Numbers, upper: Int32Array | ArrayLike<number | boolean> | number | boolean | null, out?: null): Float64Array<ArrayBuffer>;
+export declare function alnormArray<T extends Out>(x: Numbers, upper: Int32Array | ArrayLike<number | boolean> | number | boolean | null, out: T): T;
 
 /** The accurate family: Phi(x) = P(X <= x), the exact value correctly rounded. */
 export declare function normCdf(x: number): number;
@@ -26,13 +38,17 @@ export declare function normLogcdf(x: number): number;
 /** The standard normal density, correctly rounded. */
 export declare function normPdf(x: number): number;
 /** normCdf element by element; written into out when given. */
-export declare function normCdfArray(x: Numbers, out?: Float64Array | null): Float64Array;
+export declare function normCdfArray(x: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function normCdfArray<T extends Out>(x: Numbers, out: T): T;
 /** normSf element by element. */
-export declare function normSfArray(x: Numbers, out?: Float64Array | null): Float64Array;
+export declare function normSfArray(x: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function normSfArray<T extends Out>(x: Numbers, out: T): T;
 /** normLogcdf element by element. */
-export declare function normLogcdfArray(x: Numbers, out?: Float64Array | null): Float64Array;
+export declare function normLogcdfArray(x: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function normLogcdfArray<T extends Out>(x: Numbers, out: T): T;
 /** normPdf element by element. */
-export declare function normPdfArray(x: Numbers, out?: Float64Array | null): Float64Array;
+export declare function normPdfArray(x: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function normPdfArray<T extends Out>(x: Numbers, out: T): T;
 
 /** A double's bit pattern as the evaluator prints it, e.g. "0x3FB000EC7838AE5C". */
 export declare function bitPattern(value: number): string;
@@ -46,10 +62,17 @@ export declare function bvnLogcdf(x: number, y: number, rho: number): number;
 export declare function bvnLogsf(h: number, k: number, rho: number): number;
 export declare function bvnPdf(x: number, y: number, rho: number): number;
 export declare function bvnRect(a1: number, b1: number, a2: number, b2: number, rho: number): number;
-export declare function bvnCdfArray(x: Numbers, y: Numbers, rho: Numbers, out?: Float64Array | null): Float64Array;
-export declare function bvnSfArray(h: Numbers, k: Numbers, rho: Numbers, out?: Float64Array | null): Float64Array;
-export declare function bvnLogcdfArray(x: Numbers, y: Numbers, rho: Numbers, out?: Float64Array | null): Float64Array;
-export declare function bvnLogsfArray(h: Numbers, k: Numbers, rho: Numbers, out?: Float64Array | null): Float64Array;
-export declare function bvnPdfArray(x: Numbers, y: Numbers, rho: Numbers, out?: Float64Array | null): Float64Array;
+export declare function bvnCdfArray(x: Numbers, y: Numbers, rho: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function bvnCdfArray<T extends Out>(x: Numbers, y: Numbers, rho: Numbers, out: T): T;
+export declare function bvnSfArray(h: Numbers, k: Numbers, rho: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function bvnSfArray<T extends Out>(h: Numbers, k: Numbers, rho: Numbers, out: T): T;
+export declare function bvnLogcdfArray(x: Numbers, y: Numbers, rho: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function bvnLogcdfArray<T extends Out>(x: Numbers, y: Numbers, rho: Numbers, out: T): T;
+export declare function bvnLogsfArray(h: Numbers, k: Numbers, rho: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function bvnLogsfArray<T extends Out>(h: Numbers, k: Numbers, rho: Numbers, out: T): T;
+export declare function bvnPdfArray(x: Numbers, y: Numbers, rho: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function bvnPdfArray<T extends Out>(x: Numbers, y: Numbers, rho: Numbers, out: T): T;
 export declare function bvnRectArray(a1: Numbers, b1: Numbers, a2: Numbers, b2: Numbers,
-  rho: Float64Array, out?: Float64Array): Float64Array;
+  rho: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function bvnRectArray<T extends Out>(a1: Numbers, b1: Numbers, a2: Numbers, b2: Numbers,
+  rho: Numbers, out: T): T;

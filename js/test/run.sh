@@ -26,7 +26,18 @@ tar tvzf "$tarball" | grep ' package/quorvanta.wasm$' | grep -q '^-rw-r--r--' \
 cd "$work/scratch"
 printf '{ "name": "scratch", "private": true, "type": "module" }\n' > package.json
 npm install --silent --offline --no-audit --no-fund --ignore-scripts "$tarball"
-cp "$source_dir"/test/*.test.mjs "$source_dir"/test/support.mjs test/
+cp "$source_dir"/test/*.test.mjs "$source_dir"/test/support.mjs "$source_dir"/test/browser.mjs test/
+
+# The bundlers and TypeScript, pinned (with their checksums) by the lock
+# file, installed without running their install scripts.
+mkdir -p "$work/tools"
+cp "$source_dir/test/tools/package.json" "$source_dir/test/tools/package-lock.json" "$work/tools/"
+if (cd "$work/tools" && npm ci --silent --ignore-scripts --no-audit --no-fund); then
+    export QUORVANTA_TOOLS="$work/tools/node_modules/.bin"
+else
+    echo "SKIPPED: the bundler and TypeScript tests need esbuild, Vite and TypeScript from the npm registry"
+    echo "         (npm ci in js/test/tools failed)"
+fi
 
 export QUORVANTA_TABLE="$table"
 export QUORVANTA_ARTIFACTS="$work"
