@@ -10,6 +10,7 @@ import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
+import { bitPattern, bivnor, bvnSf, shortestDecimal } from "quorvanta";
 import { chromium, evaluate, serve, startBrowser, waitFor } from "./browser.mjs";
 
 const packageRoot = dirname(fileURLToPath(import.meta.resolve("quorvanta")));
@@ -64,7 +65,81 @@ test("the page shows the value and bits for ?h=1&k=1&r=0.5, reacts to typing and
   assert.match(await evaluate(page, "document.getElementById('message').textContent"), /\|r\| > 1 is not a correlation/);
   await evaluate(page, "document.getElementById('h').select(), true");
   await page.send("Input.insertText", { text: "1x" });
-  await waitFor(page, "document.getElementById('message').textContent.includes('h is not a number')", "the message");
+  await waitFor(page, "document.getElementById('h-error').textContent === 'not a number'", "the message");
+  assert.equal(await evaluate(page, "document.getElementById('h').getAttribute('aria-describedby')"), "h-error");
   assert.equal(await evaluate(page, "document.getElementById('result').textContent"), "");
   assert.deepEqual(page.errors, []);
+});
+
+const text = (id) => evaluate(page, `document.getElementById('${id}').textContent`);
+const printed = (p) => `${shortestDecimal(p)} ${bitPattern(p)}`;
+
+test("the page fits a phone and a desktop: a sharp plot of its box's shape and a visible result", { skip }, async () => {
+  for (const [name, width, height, scale, mobile] of [["phone", 390, 844, 3, true], ["desktop", 1280, 900, 1, false]]) {
+    await page.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: scale, mobile });
+    await page.send("Page.navigate", { url: `${origin}/demo/index.html?h=1&k=1&r=0.5` });
+    await waitFor(page, "document.body?.dataset.state === 'done'", `the page at ${name} size`);
+    const layout = await evaluate(page, `(() => {
+      const c = document.getElementById('plot').getBoundingClientRect();
+      const r = document.getElementById('result').getBoundingClientRect();
+      const p = document.getElementById('plot');
+      return { cw: c.width, ch: c.height, bw: p.width, bh: p.height, ratio: devicePixelRatio,
+        right: Math.max(c.right, r.right), result: r.height, page: document.documentElement.scrollWidth,
+        view: innerWidth };
+    })()`);
+    assert.ok(Math.abs(layout.cw / layout.ch - 2) < 0.03, `${name}: the plot's box is 2:1 (${layout.cw}x${layout.ch})`);
+    assert.equal(layout.bw, Math.round(layout.cw * layout.ratio), `${name}: one bitmap pixel per device pixel`);
+    assert.equal(layout.bh, Math.round(layout.ch * layout.ratio));
+    assert.ok(layout.right <= layout.view && layout.page <= layout.view, `${name}: nothing wider than the screen`);
+    assert.ok(layout.result > 0);
+    assert.equal(await text("result"), "0.06251409468739538 0x3FB000EC7838AE5C");
+    assert.equal(await text("accurate"), `accurate family: ${printed(bvnSf(1, 1, 0.5))}`);
+    const { data } = await page.send("Page.captureScreenshot", { format: "png" });
+    if (process.env.QUORVANTA_ARTIFACTS) {
+      writeFileSync(join(process.env.QUORVANTA_ARTIFACTS, `demo-${name}.png`), Buffer.from(data, "base64"));
+    }
+  }
+  await page.send("Emulation.clearDeviceMetricsOverride");
+});
+
+test("a slow case runs in the worker: the page stays responsive and a new input cancels it", { skip }, async () => {
+  // Each value here takes about 0.2 to 0.5 s, and the plot needs 400.
+  await page.send("Page.navigate", { url: `${origin}/demo/index.html?h=0&k=13.5&r=0.7071067811865476` });
+  await waitFor(page, "document.body?.dataset.state === 'computing'", "the computation to start");
+  let worst = 0;
+  for (let i = 0; i < 10; i++) {
+    worst = Math.max(worst, await evaluate(page,
+      "new Promise((done) => { const t = performance.now(); setTimeout(() => done(performance.now() - t), 0); })"));
+  }
+  assert.ok(worst < 50, `the main thread answered a timer within ${worst.toFixed(1)} ms`);
+  assert.equal(await evaluate(page, "document.body.dataset.state"), "computing");
+  // A new input: its result comes at once, so the slow work was stopped.
+  await evaluate(page, "document.getElementById('k').select(), true");
+  const started = Date.now();
+  await page.send("Input.insertText", { text: "1" });
+  await waitFor(page, "document.body?.dataset.state === 'done'", "the new input's result");
+  assert.ok(Date.now() - started < 3000);
+  assert.equal(await text("result"), printed(bivnor(0, 1, 0.7071067811865476)));
+  assert.deepEqual(page.errors, []);
+});
+
+test("the page prints NaN as nan, switches to the lower orthant and the normal tail, and uses a log scale for small values", { skip }, async () => {
+  await page.send("Page.navigate", { url: `${origin}/demo/index.html?h=nan&k=1&r=0.5` });
+  await waitFor(page, "document.body?.dataset.state === 'done'", "the NaN case");
+  assert.equal(await text("result"), "nan");
+  await page.send("Page.navigate", { url: `${origin}/demo/index.html?h=-1&k=-1&r=0.5&what=lower` });
+  await waitFor(page, "document.body?.dataset.state === 'done'", "the lower orthant");
+  assert.equal(await text("result"), "0.06251409468739538 0x3FB000EC7838AE5C");
+  await page.send("Page.navigate", { url: `${origin}/demo/index.html?h=6&what=tail` });
+  await waitFor(page, "document.body?.dataset.state === 'done'", "the normal tail");
+  assert.match(await text("accurate"), /^accurate family: 9\.86587645037698\d*e-10 /);
+  assert.equal(await evaluate(page, "document.getElementById('k').disabled"), true);
+  assert.equal(await evaluate(page, "document.getElementById('log').checked"), true);
+  assert.match(await evaluate(page, "document.getElementById('plot').getAttribute('aria-label')"), /against h on a log scale/);
+});
+
+test("opened from a file, the page says it must be served", { skip }, async () => {
+  await page.send("Page.navigate", { url: `file://${join(packageRoot, "demo", "index.html")}` });
+  await waitFor(page, "document.getElementById('loading').textContent !== ''", "the message");
+  assert.match(await text("loading"), /must be served.*http\.server/);
 });
