@@ -111,7 +111,10 @@ export class Browser {
     if (this.process.exitCode === null && this.process.signalCode === null) {
       const ended = new Promise((resolve) => this.process.once("exit", resolve));
       this.process.kill();
+      // A browser still busy in a page's worker gets a few seconds.
+      const force = setTimeout(() => this.process.kill("SIGKILL"), 5000);
       await ended;
+      clearTimeout(force);
     }
     rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
   }

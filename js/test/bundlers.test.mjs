@@ -74,6 +74,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
+  server?.closeAllConnections();
   server?.close();
 });
 
@@ -122,6 +123,7 @@ test("Vite's default build computes the table's bits in Chromium", { skip }, asy
   try {
     checkResults(await openAndRun("index.html", `http://127.0.0.1:${site.address().port}`), "vite");
   } finally {
+    site.closeAllConnections();
     site.close();
   }
 });

@@ -27,6 +27,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
+  server?.closeAllConnections();
   server?.close();
 });
 
@@ -112,6 +113,16 @@ test("a slow case runs in the worker: the page stays responsive and a new input 
       "new Promise((done) => { const t = performance.now(); setTimeout(() => done(performance.now() - t), 0); })"));
   }
   assert.ok(worst < 50, `the main thread answered a timer within ${worst.toFixed(1)} ms`);
+  assert.equal(await evaluate(page, "document.body.dataset.state"), "computing");
+  // A key typed into a field is handled at once too.
+  await evaluate(page, `(() => { const field = document.getElementById('h'); field.focus();
+    field.setSelectionRange(field.value.length, field.value.length); window.typedAt = performance.now();
+    field.addEventListener('input', () => { window.handledAfter = performance.now() - window.typedAt; },
+      { once: true }); return true; })()`);
+  await page.send("Input.insertText", { text: "0" });
+  await waitFor(page, "typeof window.handledAfter === 'number'", "the input event");
+  const handled = await evaluate(page, "window.handledAfter");
+  assert.ok(handled < 50, `the input event was handled ${handled.toFixed(1)} ms after it was sent`);
   assert.equal(await evaluate(page, "document.body.dataset.state"), "computing");
   // A new input: its result comes at once, so the slow work was stopped.
   await evaluate(page, "document.getElementById('k').select(), true");
