@@ -136,6 +136,21 @@ export async function waitFor(page, expression, what) {
   throw new Error(`timed out waiting for ${what}; page errors: ${JSON.stringify(page.errors)}`);
 }
 
+// A served folder with a browser and a page on it: { origin, page, close }.
+export async function servedBrowser(root) {
+  const server = await serve(root);
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const { browser, page } = await startBrowser();
+  return {
+    origin, page,
+    async close() {
+      await browser.close();
+      server.closeAllConnections();
+      server.close();
+    },
+  };
+}
+
 // A browser and a page; a browser that fails to start is started once
 // more, and its first failure is shown.
 export async function startBrowser() {

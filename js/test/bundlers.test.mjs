@@ -13,7 +13,7 @@ import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
 import { bivnor, alnorm, bitPattern } from "quorvanta";
-import { chromium, evaluate, serve, startBrowser, waitFor } from "./browser.mjs";
+import { chromium, evaluate, serve, servedBrowser, waitFor } from "./browser.mjs";
 import { fromBits, referenceRows } from "./support.mjs";
 
 const tools = process.env.QUORVANTA_TOOLS;
@@ -61,22 +61,17 @@ function checkResults(results, what) {
   assert.deepEqual(results.array, expected.filter((_, i) => cases[i][0] === "bivnor"), `${what}: bivnorArray`);
 }
 
-let server, browser, page, origin;
+let served, page, origin;
 before(async () => {
   if (skip) return;
   rmSync(work, { recursive: true, force: true });
   mkdirSync(join(work, "src"), { recursive: true });
   writeFileSync(join(work, "src", "app.js"), APP);
-  server = await serve(work);
-  origin = `http://127.0.0.1:${server.address().port}`;
-  ({ browser, page } = await startBrowser());
+  served = await servedBrowser(work);
+  ({ page, origin } = served);
 });
 
-after(async () => {
-  await browser?.close();
-  server?.closeAllConnections();
-  server?.close();
-});
+after(() => served?.close());
 
 async function openAndRun(path, at = origin) {
   page.errors.length = 0;

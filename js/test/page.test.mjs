@@ -11,25 +11,20 @@ import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
 import { bitPattern, bivnor, bvnSf, shortestDecimal } from "quorvanta";
-import { chromium, evaluate, serve, startBrowser, waitFor } from "./browser.mjs";
+import { chromium, evaluate, servedBrowser, waitFor } from "./browser.mjs";
 
 const packageRoot = dirname(fileURLToPath(import.meta.resolve("quorvanta")));
 
-let server, browser, page, origin;
+let served, page, origin;
 const skip = !chromium && "no Chromium (apt-get install chromium)";
 
 before(async () => {
   if (skip) return;
-  server = await serve(packageRoot);
-  origin = `http://127.0.0.1:${server.address().port}`;
-  ({ browser, page } = await startBrowser());
+  served = await servedBrowser(packageRoot);
+  ({ page, origin } = served);
 });
 
-after(async () => {
-  await browser?.close();
-  server?.closeAllConnections();
-  server?.close();
-});
+after(() => served?.close());
 
 test("the page shows the value and bits for ?h=1&k=1&r=0.5, reacts to typing and draws the plot", { skip }, async () => {
   await page.send("Page.navigate", { url: `${origin}/demo/index.html?h=1&k=1&r=0.5` });
