@@ -3,7 +3,8 @@
 // over a pipe (--remote-debugging-pipe), so that nothing beyond Node and
 // Chromium is needed.
 import { spawn } from "node:child_process";
-import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from "node:fs";
+import { createReadStream, existsSync, mkdtempSync, statSync } from "node:fs";
+import { rm } from "node:fs/promises";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, sep } from "node:path";
@@ -39,7 +40,8 @@ export class Browser {
       "--no-default-browser-check", "--disable-gpu", ...sandbox, "--disable-extensions",
       "--disable-background-networking", "--disable-sync", "--metrics-recording-only",
       `--user-data-dir=${this.profile}`, "--window-size=900,800", "about:blank"],
-    { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
+    // In a process group of its own, so that close() ends its helpers too.
+    { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"], detached: true });
     this.log = "";
     this.nextId = 1;
     this.pending = new Map();
@@ -112,11 +114,24 @@ export class Browser {
       const ended = new Promise((resolve) => this.process.once("exit", resolve));
       this.process.kill();
       // A browser still busy in a page's worker gets a few seconds.
-      const force = setTimeout(() => this.process.kill("SIGKILL"), 5000);
+      const force = setTimeout(() => this.signalGroup("SIGKILL"), 5000);
       await ended;
       clearTimeout(force);
     }
-    rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+    // Its helper processes go too: one left writing into the profile once
+    // kept the removal below from ever finishing.
+    this.signalGroup("SIGKILL");
+    for (const stream of [this.process.stdio[2], this.process.stdio[3], this.process.stdio[4]]) stream?.destroy();
+    this.process.unref();
+    await rm(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 }).catch(() => {});
+  }
+
+  signalGroup(signal) {
+    try {
+      process.kill(-this.process.pid, signal);
+    } catch {
+      // The group has ended.
+    }
   }
 }
 
@@ -128,12 +143,19 @@ export async function evaluate(page, expression) {
 }
 
 export async function waitFor(page, expression, what) {
+  let failure = null;
   for (let i = 0; i < 200; i++) {
-    const value = await evaluate(page, expression);
-    if (value) return value;
+    try {
+      // A page still loading may not have the elements yet.
+      const value = await evaluate(page, expression);
+      if (value) return value;
+    } catch (error) {
+      failure = error;
+    }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
-  throw new Error(`timed out waiting for ${what}; page errors: ${JSON.stringify(page.errors)}`);
+  throw new Error(`timed out waiting for ${what}; page errors: ${JSON.stringify(page.errors)}` +
+    (failure ? `; last error: ${failure.message}` : ""));
 }
 
 // A served folder with a browser and a page on it: { origin, page, close }.
