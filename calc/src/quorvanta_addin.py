@@ -20,10 +20,10 @@ SERVICES = ("com.sun.star.sheet.AddIn", "org.quorvanta.calc.QuorvantaAddIn")
 _LIBRARY = quorvanta_calc.Library(os.path.dirname(os.path.abspath(__file__)))
 
 
-def _method(spec):
+def _method(sheet_function):
     def call(self, *matrices):
-        return quorvanta_calc.evaluate(_LIBRARY.function(spec), spec, matrices)
-    call.__name__ = spec.method
+        return quorvanta_calc.evaluate(_LIBRARY.function(sheet_function), sheet_function, matrices)
+    call.__name__ = sheet_function.method
     return call
 
 

@@ -23,21 +23,21 @@ module = ctypes.CDLL(os.environ["QUORVANTA_MODULE"])
 accurate = ctypes.CDLL(os.environ["QUORVANTA_ACCURATE"])
 
 
-def native(spec):
-    f = getattr(module if spec.library == "module" else accurate, spec.symbol)
+def native(sheet_function):
+    f = getattr(module if sheet_function.library == "module" else accurate, sheet_function.symbol)
     f.restype = ctypes.c_double
-    f.argtypes = [ctypes.c_int32 if a.kind == "selector" else ctypes.c_double for a in spec.arguments]
+    f.argtypes = [ctypes.c_int32 if a.kind == "selector" else ctypes.c_double for a in sheet_function.arguments]
     return f
 
 
-SPECS = {f.calc_name: f for f in quorvanta_calc.FUNCTIONS}
-NATIVE = {name: native(spec) for name, spec in SPECS.items()}
+BY_NAME = {f.calc_name: f for f in quorvanta_calc.FUNCTIONS}
+NATIVE = {name: native(sheet_function) for name, sheet_function in BY_NAME.items()}
 
 
 def expected(name, arguments):
-    spec = SPECS[name]
-    arguments = tuple(int(a) if k.kind == "selector" else a for a, k in zip(arguments, spec.arguments))
-    if spec.negate:
+    sheet_function = BY_NAME[name]
+    arguments = tuple(int(a) if k.kind == "selector" else a for a, k in zip(arguments, sheet_function.arguments))
+    if sheet_function.negate:
         arguments = (-arguments[0], -arguments[1]) + tuple(arguments[2:])
     return NATIVE[name](*arguments)
 

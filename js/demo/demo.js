@@ -44,8 +44,8 @@ async function update() {
   running = controller;
   const signal = controller.signal;
   const kind = what.value;
-  const spec = KINDS[kind];
-  fields.forEach((field, i) => { field.disabled = i >= spec.uses; });
+  const chosen = KINDS[kind];
+  fields.forEach((field, i) => { field.disabled = i >= chosen.uses; });
   const values = [];
   let bad = false;
   for (const field of fields) {
@@ -71,22 +71,22 @@ async function update() {
   message.className = "note";
   message.textContent = "computing…";
   try {
-    const p = await spec.module(h, k, r, { signal });
+    const p = await chosen.module(h, k, r, { signal });
     result.textContent = printed(p);
-    const exact = await spec.exact(h, k, r, { signal });
+    const exact = await chosen.exact(h, k, r, { signal });
     accurate.textContent = `accurate family: ${printed(exact)}`;
-    if (spec.uses === 3 && Math.abs(r) > 1) {
+    if (chosen.uses === 3 && Math.abs(r) > 1) {
       message.className = "";
       message.textContent = "|r| > 1 is not a correlation: -1 is the library's error value, not a probability.";
     } else if (Number.isNaN(p)) {
       message.className = "";
       message.textContent = "NaN: an argument is NaN, or a limit is infinite or too large for this correlation.";
     } else {
-      message.textContent = spec.says(h, k, r);
+      message.textContent = chosen.says(h, k, r);
     }
     const { low, high } = axis(kind);
     const xs = Float64Array.from({ length: GRID + 1 }, (_, i) => low + (high - low) * (i / GRID));
-    const ps = kind === "tail" ? await spec.curve(xs, 0, 0, { signal }) : await spec.curve(h, k, xs, { signal });
+    const ps = kind === "tail" ? await chosen.curve(xs, 0, 0, { signal }) : await chosen.curve(h, k, xs, { signal });
     curve = { xs, ps, point: { x: kind === "tail" ? h : r, p }, kind };
     if (!logChosen) log.checked = smallest(ps) < 1e-3;
     draw();

@@ -159,16 +159,16 @@ class Library:
             self._loaded[name] = library
         return library
 
-    def function(self, spec):
+    def function(self, sheet_function):
         """The library function of a worksheet function, as a Bound."""
-        key = (spec.library, spec.symbol)
+        key = (sheet_function.library, sheet_function.symbol)
         found = self._functions.get(key)
         if found is None:
-            scalar = getattr(self._library(spec.library), spec.symbol)
+            scalar = getattr(self._library(sheet_function.library), sheet_function.symbol)
             scalar.restype = ctypes.c_double
             scalar.argtypes = [ctypes.c_int32 if a.kind == _SELECTOR else ctypes.c_double
-                               for a in spec.arguments]
-            kinds = tuple(a.kind for a in spec.arguments)
+                               for a in sheet_function.arguments]
+            kinds = tuple(a.kind for a in sheet_function.arguments)
             loop = getattr(self._library("cells"), _LOOPS[kinds])
             loop.restype = None
             loop.argtypes = ([ctypes.c_void_p] + [ctypes.c_void_p, ctypes.c_ssize_t] * len(kinds)
@@ -262,7 +262,7 @@ class _Missing:
 NA = _Missing()
 
 
-def evaluate(function, spec, matrices):
+def evaluate(function, sheet_function, matrices):
     """The result matrix of one worksheet call: `function` (the library's,
     a Bound) on every cell, given the argument matrices Calc passed."""
     shapes = [_shape(m) for m in matrices]
@@ -270,13 +270,13 @@ def evaluate(function, spec, matrices):
         return ((VALUE_ERROR,),)
     rows = max(r for r, _ in shapes)
     cols = max(c for _, c in shapes)
-    values = _every_cell_usable(function, spec, matrices, shapes, rows, cols)
+    if sheet_function.negate:
+        # The lower orthant from the upper one at the negated limits.
+        # Negating a double is exact: only its sign changes.
+        matrices = [_negated(m) for m in matrices[:2]] + list(matrices[2:])
+    values = _every_cell_usable(function, sheet_function, matrices, shapes, rows, cols)
     if values is None:
-        columns = [_spread(m, a.kind, rows, cols) for m, a in zip(matrices, spec.arguments)]
-        if spec.negate:
-            # Negating a double is exact: only its sign changes.
-            columns[0] = [-v if type(v) is float else v for v in columns[0]]
-            columns[1] = [-v if type(v) is float else v for v in columns[1]]
+        columns = [_spread(m, a.kind, rows, cols) for m, a in zip(matrices, sheet_function.arguments)]
         values = [_one(function.scalar, cells) for cells in zip(*columns)]
     # A sum of finite values that is finite shows that each is (one that
     # overflows only sends the values to the check).
@@ -288,13 +288,13 @@ def evaluate(function, spec, matrices):
     return tuple(tuple(values[i * cols:(i + 1) * cols]) for i in range(rows))
 
 
-def _every_cell_usable(function, spec, matrices, shapes, rows, cols):
+def _every_cell_usable(function, sheet_function, matrices, shapes, rows, cols):
     """The common case in one call of the loop: every argument a single
     cell or a range of the result's shape, every cell a number.  None where
     that is not so (an array of doubles refuses text and empty cells)."""
     arrays = []
     try:
-        for matrix, shape, argument in zip(matrices, shapes, spec.arguments):
+        for matrix, shape, argument in zip(matrices, shapes, sheet_function.arguments):
             if shape != (1, 1) and shape != (rows, cols):
                 return None
             values = array.array("d", itertools.chain.from_iterable(matrix))
@@ -306,11 +306,11 @@ def _every_cell_usable(function, spec, matrices, shapes, rows, cols):
             arrays.append(values)
     except TypeError:
         return None
-    if spec.negate:
-        # Negating a double is exact: only its sign changes.
-        arrays[0] = array.array("d", [-v for v in arrays[0]])
-        arrays[1] = array.array("d", [-v for v in arrays[1]])
     return function.over(arrays, rows * cols)
+
+
+def _negated(matrix):
+    return tuple(tuple(-v if type(v) is float else v for v in row) for row in matrix)
 
 
 def _one(function, cells):
