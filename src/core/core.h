@@ -36,4 +36,23 @@ double tterm_pair(double running_sum, double w1, double a1, double g1,
                   const TailExponential& known1 = TailExponential{},
                   const TailExponential& known2 = TailExponential{}) noexcept;
 
+// The state of Owen's series of one T term (see owen_t.cpp), after
+// iteration j = l: the running sum S, F = E q^(j+1) / (j+1)!,
+// K = (-a^2)^j, H_j, and the term's constants.
+struct Series {
+    double sum = 0.0;
+    double f;
+    double k;
+    double l;  // j, held as a double
+    double h;
+    double q;
+    double negated_a2;
+    double tolerance;
+    bool slope_negligible;
+};
+
+// Runs a series from the state given to its end and returns S.  Defined in
+// owen_t.cpp; code that runs series in lanes hands the long ones on here.
+double finish_series(Series s) noexcept;
+
 #endif

@@ -22,28 +22,19 @@
 
 #include "core.h"
 #include "extended_arithmetic.h"
+#include "lanes.h"
 #include "math_functions.h"
 
 namespace {
 
-// Two doubles side by side.  Each lane is an ordinary IEEE 754 double, so an
-// operation on a pair gives in each lane exactly what the same operation on
-// the lane alone gives; pairs let two independent divisions share one
-// instruction (divpd on x86-64), which halves their cost.
-typedef double pair __attribute__((vector_size(16)));
-// Lane masks of comparisons of pairs: all ones or all zeros.
-typedef long long lanes __attribute__((vector_size(16)));
+// Two doubles side by side (lanes.h): pairs let two independent divisions
+// share one instruction (divpd on x86-64), which halves their cost.
+using pair = quorvanta::lanes::Width<2>::Vector;
+using lanes = quorvanta::lanes::Width<2>::Mask;
 
-pair select(lanes mask, pair if_set, pair if_clear)
-{
-    return (pair)(((lanes)if_set & mask) | ((lanes)if_clear & ~mask));
-}
+pair select(lanes mask, pair if_set, pair if_clear) { return quorvanta::lanes::select(mask, if_set, if_clear); }
 
-pair magnitude(pair x)
-{
-    const lanes sign_clear = {0x7FFFFFFFFFFFFFFFLL, 0x7FFFFFFFFFFFFFFFLL};
-    return (pair)((lanes)x & sign_clear);
-}
+pair magnitude(pair x) { return quorvanta::lanes::magnitude<pair, lanes>(x); }
 
 // Owen's series for |a| < 1 as a running sum S that starts at V = 1 - E:
 // iteration j (j = 1, 2, ...) forms
@@ -56,17 +47,6 @@ pair magnitude(pair x)
 // and |M| - tau > 0.  With subnormals kept (the default environment) a
 // difference of doubles is zero only when they are equal, so these decide
 // exactly as V > tau and |M| > tau, which are cheaper; a NaN fails both.
-struct Series {
-    double sum = 0.0;  // S
-    double f;    // F = E q^(j+1) / (j+1)!
-    double k;    // K = (-a^2)^j
-    double l;    // j, held as a double
-    double h;    // H_j
-    double q;
-    double negated_a2;
-    double tolerance;
-    bool slope_negligible;
-};
 
 Series start_series(double v, double e, double q, double a2, double tolerance)
 {
@@ -74,6 +54,8 @@ Series start_series(double v, double e, double q, double a2, double tolerance)
 }
 
 bool series_runs(const Series& s) { return s.sum > s.tolerance; }
+
+}  // namespace
 
 // Runs a series from its current state to its end and returns S.
 //
@@ -87,7 +69,7 @@ bool series_runs(const Series& s) { return s.sum > s.tolerance; }
 // operation is the one the method defines, in its order; only the later
 // iterations of a group are formed before the earlier ones have been
 // tested, and discarded when those stop.
-double finish_series(Series s)
+double finish_series(Series s) noexcept
 {
     double sum = s.sum, f = s.f, k = s.k, l = s.l, h = s.h;
     const double q = s.q, negated_a2 = s.negated_a2, tolerance = s.tolerance;
@@ -172,6 +154,8 @@ double finish_series(Series s)
         }
     }
 }
+
+namespace {
 
 // Runs two series side by side, one in each lane, until both have stopped;
 // the sums come back in sum_a and sum_b.  A lane that has stopped adds

@@ -1,0 +1,85 @@
+// Lanes: several independent doubles side by side in one vector register.
+//
+// Each lane is an ordinary IEEE 754 double, so an operation on a vector
+// gives in each lane exactly what the same operation on that lane alone
+// gives: +, -, *, / and the square root are each one rounded binary64
+// operation per lane, in SSE2 (two lanes) and AVX (four) on x86-64, in NEON
+// on aarch64 and in simd128 on WebAssembly.  The compilers' generic vector
+// types spell them once for every target; a target without a vector unit
+// runs the lanes one after the other, with the same results.
+//
+// A comparison of two vectors gives a mask: all ones in a lane where it
+// holds, all zeros where it does not (a NaN compares false).  Masks choose
+// between vectors lane by lane (select) and combine with &, | and ~.  Code
+// that works on lanes takes both branches of a test for every lane and keeps
+// in each lane the one that lane's case takes, so every lane gets the very
+// operations the one-case code would have performed on it; the other
+// branch's values are computed and dropped.  What a branch cannot do in
+// lanes (a rare accurate path, a long loop) is finished one lane at a time
+// by the one-case code.
+//
+// Nothing here rounds differently from the one-case code: no fused
+// multiply-add is formed (the core is compiled with contraction off) and
+// lanes are never summed across.  Status flags, however, are raised by the
+// dropped branches too, so a vector computation may raise inexact, overflow
+// or invalid where the one-case code would not.
+#ifndef QUORVANTA_CORE_LANES_H
+#define QUORVANTA_CORE_LANES_H
+
+#include <cstdint>
+#include <cstring>
+
+namespace quorvanta::lanes {
+
+template <int W>
+struct Width;
+
+template <>
+struct Width<2> {
+    typedef double Vector __attribute__((vector_size(16)));
+    typedef long long Mask __attribute__((vector_size(16)));
+};
+
+template <>
+struct Width<4> {
+    typedef double Vector __attribute__((vector_size(32)));
+    typedef long long Mask __attribute__((vector_size(32)));
+};
+
+// The same double in every lane.
+template <class V>
+inline V splat(double x)
+{
+    V v;
+    for (unsigned i = 0; i < sizeof(V) / sizeof(double); ++i) {
+        v[i] = x;
+    }
+    return v;
+}
+
+template <class V, class M>
+inline V select(M mask, V if_set, V if_clear)
+{
+    return (V)(((M)if_set & mask) | ((M)if_clear & ~mask));
+}
+
+// |x| lane by lane, by clearing the sign bit (a NaN keeps its payload).
+template <class V, class M>
+inline V magnitude(V x)
+{
+    return (V)((M)x & (M)splat<V>(__builtin_bit_cast(double, 0x7FFFFFFFFFFFFFFFull)));
+}
+
+template <class M>
+inline bool any(M mask)
+{
+    long long folded = 0;
+    for (unsigned i = 0; i < sizeof(M) / sizeof(long long); ++i) {
+        folded |= mask[i];
+    }
+    return folded != 0;
+}
+
+}  // namespace quorvanta::lanes
+
+#endif
