@@ -1,0 +1,567 @@
+// The batch kernel: bivnor and alnorm for W independent cases at once, one
+// case in each lane (lanes.h), with the one-case code's bits in every lane.
+//
+// Included by the files that instantiate it for a lane width (batch.cpp for
+// two lanes, batch_avx2.cpp for four); everything here has internal
+// linkage, so each instantiation keeps the instruction set its file was
+// compiled for.
+//
+// How the steps of one case map to lanes.  The method is the one of
+// bivariate_normal.cpp, normal_tail.cpp and owen_t.cpp, step by step, with
+// the same operations in the same order; what differs is only how a lane
+// chooses its path:
+// - A case whose path is not the general one (r = 0, |r| >= 1, a NaN r, a
+//   zero or non-finite limit, a zero, unit or non-finite slope) is marked,
+//   computed in the lanes with harmless stand-in inputs, and then replaced
+//   by the one-case bivnor.  So is every case whose lane result is NaN, so
+//   that a NaN has the one-case code's sign and payload.
+// - The normal tail computes its central and its tail approximation in
+//   every lane that needs either and keeps the one the lane's |x| selects;
+//   a branch that no lane of the block takes is skipped.
+// - exp and atan run their fast paths in the lanes, rounding test
+//   included; a lane whose result the test leaves undecided, or whose
+//   argument is outside the fast path's range, gets the one-case function.
+// - The reflection of a slope beyond +-1 is computed and kept in the lanes
+//   that have one.
+// - The T series of all lanes advance together, one iteration per step;
+//   a lane whose series has ended adds +0 from then on (which changes no
+//   sum: a sum that is -0 stays -0).  After sixteen steps a series still
+//   going is handed to the one-case loop, in the state it has reached.
+#ifndef QUORVANTA_CORE_BATCH_KERNEL_H
+#define QUORVANTA_CORE_BATCH_KERNEL_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core.h"
+#include "extended_arithmetic.h"
+#include "lanes.h"
+#include "math_functions.h"
+#include "portable_math.h"
+
+namespace quorvanta::batch {
+namespace {
+
+using namespace quorvanta::extended;
+
+#include "math_tables.inc"
+
+template <int W>
+struct Kernel {
+    typedef typename quorvanta::lanes::Width<W>::Vector V;
+    typedef typename quorvanta::lanes::Width<W>::Mask M;
+
+    // The helpers of lanes.h, defined again here so that they are compiled
+    // for the kernel's instruction set.
+    static V splat(double x)
+    {
+        V v;
+        for (int i = 0; i < W; ++i) {
+            v[i] = x;
+        }
+        return v;
+    }
+    static V select(M m, V a, V b) { return (V)(((M)a & m) | ((M)b & ~m)); }
+    static V magnitude(V x) { return (V)((M)x & (M)splat(__builtin_bit_cast(double, 0x7FFFFFFFFFFFFFFFull))); }
+    static bool any(M m)
+    {
+        long long folded = 0;
+        for (int i = 0; i < W; ++i) {
+            folded |= m[i];
+        }
+        return folded != 0;
+    }
+    static M bits(V x) { return (M)x; }
+    static V from_bits(M m) { return (V)m; }
+    static M all_set() { return (M)(splat(0.0) == splat(0.0)); }
+
+    struct Pair {
+        V hi, lo;
+    };
+
+    static Pair fast_two_sum(V a, V b)
+    {
+        const V s = a + b;
+        const V e = b - (s - a);
+        return {s, e};
+    }
+
+    static Pair two_sum(V a, V b)
+    {
+        const V s = a + b;
+        const V bb = s - a;
+        const V e = (a - (s - bb)) + (b - bb);
+        return {s, e};
+    }
+
+    // round_if_decided of extended_arithmetic.h in every lane: hi + lo,
+    // within +-error, is hi rounded when the interval lies strictly between
+    // the midpoints around hi (hi a positive normal number).
+    static M decided(V hi, V lo, V error)
+    {
+        const M b = bits(hi);
+        const M exponent_bits = b & (M)splat(__builtin_bit_cast(double, 0x7FF0000000000000ull));
+        const M unit = (M)splat(__builtin_bit_cast(double, 0x0010000000000000ull));
+        const V half_above = from_bits(exponent_bits - unit * 53);
+        const M power = (M)((b & (M)splat(__builtin_bit_cast(double, 0x000FFFFFFFFFFFFFull))) == 0);
+        const V half_below = select(power, from_bits(exponent_bits - unit * 54), half_above);
+        return (M)(lo + error < half_above) & (M)(lo - error > -half_below);
+    }
+
+    // ---- exp --------------------------------------------------------------
+
+    // exp(x) for x in [-700, 0], lane by lane, as quorvanta::portable::exp.
+    static V exp(V x)
+    {
+        const V shifter = splat(0x1.8p52);
+        const V shifted = x * splat(inverse_ln2_64) + shifter;
+        const V nd = shifted - shifter;
+        V t_hi, t_lo, t_high, t_low, scale;
+        for (int i = 0; i < W; ++i) {
+            const auto n = static_cast<std::int32_t>(static_cast<std::uint32_t>(__builtin_bit_cast(std::uint64_t, shifted[i])));
+            const int j = n & 63;
+            const int q = (n - j) / 64;
+            t_hi[i] = exp2_j64[j].hi;
+            t_lo[i] = exp2_j64[j].lo;
+            t_high[i] = exp2_j64_split[j].high;
+            t_low[i] = exp2_j64_split[j].low;
+            scale[i] = __builtin_bit_cast(double, static_cast<std::uint64_t>(q + 1023) << 52);
+        }
+        const V r1 = x - nd * splat(ln2_64_1);
+        const V r2 = nd * splat(ln2_64_2);
+        const Pair r = two_sum(r1, -r2);
+        const V rh = r.hi;
+        const V rl = r.lo - nd * splat(ln2_64_3);
+
+        const V rh2 = rh * rh;
+        const V rh4 = rh2 * rh2;
+        const V c01 = splat(0.5) + rh * splat(0x1.5555555555555p-3);
+        const V c23 = splat(0x1.5555555555555p-5) + rh * splat(0x1.1111111111111p-7);
+        const V c45 = splat(0x1.6c16c16c16c17p-10) + rh * splat(0x1.a01a01a01a01ap-13);
+        const V c67 = splat(0x1.a01a01a01a01ap-16) + rh * splat(0x1.71de3a556c734p-19);
+        const V tail = rh2 * ((c01 + rh2 * c23) + rh4 * (c45 + rh2 * c67));
+        const Pair p = fast_two_sum(rh, tail);
+        const V p_lo = p.lo + (rl + rh * rl);
+
+        const V p_head = from_bits(bits(p.hi) & (M)splat(__builtin_bit_cast(double, 0xFFFFFFFFF8000000ull)));
+        const V p_rest = (p.hi - p_head) + p_lo;
+        const Pair y0 = fast_two_sum(t_hi, t_high * p_head);
+        const V y_lo = y0.lo + (t_low * p_head + (t_hi * p_rest + t_lo * (splat(1.0) + p.hi)));
+        const Pair y = fast_two_sum(y0.hi, y_lo);
+
+        const V tiny = splat(0x1p-54);
+        const M one = (M)(x < tiny) & (M)(x > -tiny);
+        const M in_range = (M)(x >= splat(-700.0)) & (M)(x <= splat(0.0));
+        const M fine = decided(y.hi, y.lo, y.hi * splat(0x1p-63)) & in_range;
+        V result = select(one, splat(1.0), y.hi * scale);
+        const M rest = ~(fine | one);
+        if (any(rest)) {
+            for (int i = 0; i < W; ++i) {
+                if (rest[i]) {
+                    result[i] = quorvanta::portable::exp(x[i]);
+                }
+            }
+        }
+        return result;
+    }
+
+    // ---- atan -------------------------------------------------------------
+
+    static Pair two_prod(V a, V b)
+    {
+        const V split = splat(134217729.0);
+        const V ca = split * a;
+        const V a_hi = ca - (ca - a);
+        const V a_lo = a - a_hi;
+        const V cb = split * b;
+        const V b_hi = cb - (cb - b);
+        const V b_lo = b - b_hi;
+        const V p = a * b;
+        const V e = ((a_hi * b_hi - p) + a_hi * b_lo + a_lo * b_hi) + a_lo * b_lo;
+        return {p, e};
+    }
+
+    // atan u for 15/128 <= u <= 1 in the lanes of near, from the Taylor
+    // polynomial about the nearest j/64 (arctangent.cpp's
+    // atan_near_table_point); fine marks the lanes it decided.
+    static V atan_near_table_point(V u, M near, M& fine)
+    {
+        V f1_hi, f1_lo, f1_split_high, f1_split_low, f[9], a_hi, a_lo, c;
+        for (int i = 0; i < W; ++i) {
+            const int j = near[i] ? (static_cast<int>(u[i] * 128.0) + 1) >> 1 : 8;
+            const AtanRow& row = atan_taylor_j64[j];
+            f1_hi[i] = row.f1_hi;
+            f1_lo[i] = row.f1_lo;
+            f1_split_high[i] = row.f1_split_high;
+            f1_split_low[i] = row.f1_split_low;
+            for (int m = 0; m < 9; ++m) {
+                f[m][i] = row.f[m];
+            }
+            a_hi[i] = atan_j64[j].hi;
+            a_lo[i] = atan_j64[j].lo;
+            c[i] = static_cast<double>(j) * 0x1p-6;
+        }
+        const V d = select(near, u, splat(0.125)) - c;
+        const V split = splat(134217729.0) * d;
+        const V d_high = split - (split - d);
+        const V d_low = d - d_high;
+        const V p = f1_hi * d;
+        const V e = ((f1_split_high * d_high - p) + f1_split_high * d_low + f1_split_low * d_high) + f1_split_low * d_low;
+        const V d2 = d * d;
+        const V d4 = d2 * d2;
+        const V q01 = f[0] + d * f[1];
+        const V q23 = f[2] + d * f[3];
+        const V q45 = f[4] + d * f[5];
+        const V q67 = f[6] + d * f[7];
+        const V q = (q01 + d2 * q23) + d4 * ((q45 + d2 * q67) + d4 * f[8]);
+        const Pair head = fast_two_sum(a_hi, p);
+        const V low = head.lo + (a_lo + (e + (f1_lo * d + d2 * q)));
+        const Pair y = fast_two_sum(head.hi, low);
+        fine = decided(y.hi, y.lo, y.hi * splat(0x1p-63)) & near;
+        return y.hi;
+    }
+
+    // atan u for 2^-27 <= u < 15/128 in the lanes of low: the reduction
+    // t = (u - c)/(1 + u c) about c = j/64 (j from 0 to 7) in double-double
+    // and the series of atan t (arctangent.cpp's second fast path, without
+    // the inversion that |x| > 1 needs); fine marks the lanes it decided.
+    static V atan_reduced(V u, M low, M& fine)
+    {
+        const V vh = select(low, u, splat(0.0625));
+        const V vl = splat(0.0);
+        V c, a_hi, a_lo;
+        M reduced;
+        for (int i = 0; i < W; ++i) {
+            const int j = (static_cast<int>(vh[i] * 128.0) + 1) >> 1;
+            c[i] = static_cast<double>(j) * 0x1p-6;
+            reduced[i] = j > 0 ? -1 : 0;
+            a_hi[i] = atan_j64[j].hi;
+            a_lo[i] = atan_j64[j].lo;
+        }
+        V th = vh;
+        V tl = vl;
+        if (any(reduced)) {
+            const Pair numerator = two_sum(vh - c, vl);
+            const Pair vc = two_prod(vh, c);
+            const Pair one_plus = fast_two_sum(splat(1.0), vc.hi);
+            const V den_hi = one_plus.hi;
+            const V den_lo = one_plus.lo + (vc.lo + vl * c);
+            const V quotient = numerator.hi / den_hi;
+            const Pair back = two_prod(quotient, den_hi);
+            const V remainder = (((numerator.hi - back.hi) - back.lo) + numerator.lo) - quotient * den_lo;
+            th = select(reduced, quotient, th);
+            tl = select(reduced, remainder / den_hi, tl);
+        }
+        const V z = th * th;
+        const V z2 = z * z;
+        const V c01 = splat(-0x1.5555555555555p-2) + z * splat(0x1.999999999999ap-3);
+        const V c23 = splat(-0x1.2492492492492p-3) + z * splat(0x1.c71c71c71c71cp-4);
+        const V p = z * ((c01 + z2 * c23) + (z2 * z2) * splat(-0x1.745d1745d1746p-4));
+        V hi = th;
+        V lo = (tl - z * tl) + th * p;
+        const Pair s = fast_two_sum(a_hi, hi);
+        hi = select(reduced, s.hi, hi);
+        lo = select(reduced, s.lo + (a_lo + lo), lo);
+        const Pair y = fast_two_sum(hi, lo);
+        fine = decided(y.hi, y.lo, y.hi * splat(0x1p-64)) & low;
+        return y.hi;
+    }
+
+    // atan(x) for any x, lane by lane, as quorvanta::portable::atan: the
+    // lanes run its fast paths for 2^-27 <= |x| <= 1 (the slopes of the T
+    // series) and pass x itself below; other lanes, and those the rounding
+    // test leaves undecided, get the one-case function.
+    static V atan(V x)
+    {
+        const V u = magnitude(x);
+        const M tiny = (M)(u < splat(0x1p-27));
+        const M near = (M)(u <= splat(1.0)) & (M)(u >= splat(0.1171875));
+        const M low = ~near & ~tiny & (M)(u < splat(0.1171875));
+        M near_fine = near & 0, low_fine = near & 0;
+        V magnitude_result = u;
+        if (any(near)) {
+            magnitude_result = select(near, atan_near_table_point(u, near, near_fine), magnitude_result);
+        }
+        if (any(low)) {
+            magnitude_result = select(low, atan_reduced(u, low, low_fine), magnitude_result);
+        }
+        const M sign = bits(x) & (M)splat(-0.0);
+        V result = select(tiny, x, from_bits(bits(magnitude_result) | sign));
+        const M rest = ~(near_fine | low_fine | tiny);
+        if (any(rest)) {
+            for (int i = 0; i < W; ++i) {
+                if (rest[i]) {
+                    result[i] = quorvanta::portable::atan(x[i]);
+                }
+            }
+        }
+        return result;
+    }
+
+    // ---- the normal tail ----------------------------------------------------
+
+    // normal_tail(x, selector) with the selector after the fold of the sign
+    // given as two masks: selector == 0 and selector == 1.
+    static V normal_tail(V x, M selector_0, M selector_1)
+    {
+        const V z = magnitude(x);
+        const M computed = (M)(z <= splat(5.0)) | (selector_1 & (M)(z <= splat(12.5)));
+        const M central = computed & (M)(z <= splat(1.28));
+        const M far = computed & ~central;
+        V tail = splat(0.0);
+        if (any(central)) {
+            const V y = (z * splat(0.5)) * z;
+            V t = splat(48.6959930692) / (y + splat(5.92885724438));
+            t = splat(29.8213557808) / ((y + splat(2.62433121679)) + t);
+            t = (splat(0.399903438504) * y) / ((y + splat(5.75885480458)) - t);
+            tail = select(central, splat(0.5) - z * (splat(0.398942280444) - t), tail);
+        }
+        if (any(far)) {
+            const V zf = select(far, z, splat(2.0));
+            const V y = (zf * splat(0.5)) * zf;
+            V t = splat(30.789933034) / (zf + splat(3.99019417011));
+            t = splat(15.1508972451) / ((zf + splat(0.742380924027)) + t);
+            t = splat(5.29330324926) / ((zf + splat(4.8385912808)) - t);
+            t = splat(1.98615381364) / ((zf - splat(0.151679116635)) + t);
+            t = splat(1.00000615302) / ((zf + splat(0.000398064794)) + t);
+            const V g = exp(-y);
+            tail = select(far, (splat(0.398942280385) * g) / ((zf - splat(3.8052e-08)) + t), tail);
+        }
+        return select(selector_0, splat(1.0) - tail, tail);
+    }
+
+    // ---- one T term -----------------------------------------------------------
+
+    // A T term of every lane, from its abscissa w and slope a (neither zero,
+    // unit nor non-finite) and g, the tail that the reflection needs.
+    struct Term {
+        M reflected;
+        V slope, atan_slope, g, g2;
+        // The series.
+        V sum, f, k, h, q, negated_a2, tolerance;
+        M slope_negligible, going;
+    };
+
+    static Term prepare(V w, V a, V g, double c)
+    {
+        Term t;
+        t.reflected = (M)(magnitude(a) > splat(1.0));
+        t.g = g;
+        t.g2 = splat(0.0);
+        const V wa = w * a;
+        if (any(t.reflected)) {
+            // normal_tail(w a, 0): the selector is 1 where w a < 0, else 0.
+            const V x = select(t.reflected, wa, splat(1.0));
+            const M negative = (M)(x < splat(0.0));
+            t.g2 = normal_tail(x, ~negative, negative);
+            w = select(t.reflected, wa, w);
+            a = select(t.reflected, splat(1.0) / a, a);
+        }
+        t.slope = a;
+        t.atan_slope = atan(a);
+
+        const V q = (w * w) * splat(0.5);
+        const V a2 = a * a;
+        const M small = (M)(q < splat(87.0));
+        const V e = select(small, exp(select(small, -q, splat(-1.0))), splat(0.0));
+        const V v = select(small, splat(1.0) - e, splat(1.0));
+        t.sum = v;
+        t.f = e * q;
+        t.k = splat(1.0);
+        t.h = v;
+        t.q = q;
+        t.negated_a2 = -a2;
+        t.tolerance = magnitude(splat(c) / a);
+        t.slope_negligible = (M)(a2 <= splat(1e-15));
+        t.going = (M)(t.sum > t.tolerance);
+        return t;
+    }
+
+    // One iteration of a term's series, in every lane; l is j before it.
+    static void step(Term& t, V l, V n)
+    {
+        const V zero = splat(0.0);
+        t.h = t.h - t.f;
+        const V ratio = t.q / n;
+        t.f = select((M)(magnitude(t.f) <= splat(1e-15)), zero, t.f * ratio);
+        t.k = select(t.slope_negligible, zero, t.k * t.negated_a2);
+        const V term = (t.k * t.h) / (l + n);
+        t.sum = t.sum + from_bits(bits(term) & t.going);
+        t.going = t.going & (M)(magnitude(term) > t.tolerance);
+    }
+
+    // The lanes whose series are still going after the steps, finished by
+    // the one-case loop; j = l.
+    static void finish(Term& t, double l)
+    {
+        if (!any(t.going)) {
+            return;
+        }
+        for (int i = 0; i < W; ++i) {
+            if (t.going[i]) {
+                t.sum[i] = finish_series(Series{t.sum[i], t.f[i], t.k[i], l, t.h[i], t.q[i], t.negated_a2[i],
+                                                t.tolerance[i], t.slope_negligible[i] != 0});
+            }
+        }
+    }
+
+    // Runs the series of two terms of every lane together.
+    static void run_series(Term& first, Term& second)
+    {
+        double l = 1.0;
+        for (int i = 0; i < 16 && any(first.going | second.going); ++i) {
+            const double n = l + 1.0;
+            step(first, splat(l), splat(n));
+            step(second, splat(l), splat(n));
+            l = n;
+        }
+        finish(first, l);
+        finish(second, l);
+    }
+
+    static V fold(V sum, const Term& t)
+    {
+        const V value = (t.atan_slope - t.slope * t.sum) / splat(6.283185307179587);
+        V reflected = select((M)(t.slope < splat(0.0)), sum + splat(0.5), sum);
+        reflected = (t.g * t.g2) + (reflected - (t.g + t.g2) * splat(0.5));
+        reflected = reflected + value;
+        return select(t.reflected, reflected, sum - value);
+    }
+
+    // ---- bivnor ---------------------------------------------------------------
+
+    static void bivnor(V h, V k, V r, V& out)
+    {
+        const V zero = splat(0.0);
+        const V one = splat(1.0);
+        const double c = 3.1415926535897923e-09;  // the series tolerance of bivariate_normal.cpp
+        const V infinity = splat(__builtin_bit_cast(double, 0x7FF0000000000000ull));
+
+        // The cases off the general path.
+        const V d0 = one - r * r;
+        M other = ~((M)(r != zero) & (M)(d0 > zero));
+        other |= (M)(h == zero) | (M)(k == zero) | ~(M)(magnitude(h) < infinity) | ~(M)(magnitude(k) < infinity);
+        const V hl = select(other, one, h);
+        const V kl = select(other, splat(2.0), k);
+        const V rl = select(other, splat(0.3), r);
+        const V d = one - rl * rl;
+        V s;
+        for (int i = 0; i < W; ++i) {
+            s[i] = quorvanta::math::sqrt(d[i]);
+        }
+        V a_h = ((kl / hl) - rl) / s;
+        V a_k = ((hl / kl) - rl) / s;
+        const M odd_slope = (M)(a_h == zero) | (M)(a_k == zero) | (M)(magnitude(a_h) == one) |
+                            (M)(magnitude(a_k) == one) | ~(M)(magnitude(a_h) < infinity) |
+                            ~(M)(magnitude(a_k) < infinity);
+        if (any(odd_slope)) {
+            other |= odd_slope;
+            a_h = select(odd_slope, splat(0.5), a_h);
+            a_k = select(odd_slope, splat(0.5), a_k);
+        }
+
+        // The half tails Q(h)/2 and Q(k)/2: normal_tail(x, 1) has the
+        // selector 0 where x < 0, else 1.
+        const M h_negative = (M)(hl < zero);
+        const M k_negative = (M)(kl < zero);
+        const V uh = splat(0.5) * normal_tail(hl, h_negative, ~h_negative);
+        const V uk = splat(0.5) * normal_tail(kl, k_negative, ~k_negative);
+
+        const V p = hl * kl;
+        V sum = uh - select((M)(p < zero), splat(0.5), zero);
+        sum = select((M)(p != zero), sum + uk, sum);
+
+        Term first = prepare(-hl, a_h, uh + uh, c);
+        Term second = prepare(-kl, a_k, uk + uk, c);
+        run_series(first, second);
+        sum = fold(fold(sum, first), second);
+
+        // Clamped to [0, 1]; a NaN passes.
+        sum = select((M)(sum < zero), zero, sum);
+        sum = select((M)(sum > one), one, sum);
+
+        other |= (M)(sum != sum);
+        if (any(other)) {
+            for (int i = 0; i < W; ++i) {
+                if (other[i]) {
+                    sum[i] = ::bivnor(h[i], k[i], r[i]);
+                }
+            }
+        }
+        out = sum;
+    }
+
+    // ---- alnorm ---------------------------------------------------------------
+
+    static void alnorm(V x, const std::int32_t (&upper)[W], V& out)
+    {
+        // The sign folded into the selector, as normal_tail does.
+        M selector_0, selector_1;
+        for (int i = 0; i < W; ++i) {
+            const std::uint32_t flipped = 1u - static_cast<std::uint32_t>(upper[i]);
+            const std::int32_t selector = x[i] < 0.0 ? static_cast<std::int32_t>(flipped) : upper[i];
+            selector_0[i] = selector == 0 ? -1 : 0;
+            selector_1[i] = selector == 1 ? -1 : 0;
+        }
+        out = normal_tail(x, selector_0, selector_1);
+    }
+
+    // ---- arrays ---------------------------------------------------------------
+
+    template <class T>
+    static T load(const void* base, std::ptrdiff_t stride, std::size_t i)
+    {
+        T value;
+        std::memcpy(&value, static_cast<const char*>(base) + static_cast<std::ptrdiff_t>(i) * stride, sizeof value);
+        return value;
+    }
+
+    static void store(void* base, std::ptrdiff_t stride, std::size_t i, double value)
+    {
+        std::memcpy(static_cast<char*>(base) + static_cast<std::ptrdiff_t>(i) * stride, &value, sizeof value);
+    }
+
+    // Blocks of W cases; the last, shorter block is filled up with a case of
+    // the general path, whose result is dropped.
+    static void bivnor_array(std::size_t n, const double* h, std::ptrdiff_t hs, const double* k, std::ptrdiff_t ks,
+                             const double* r, std::ptrdiff_t rs, double* out, std::ptrdiff_t os)
+    {
+        for (std::size_t start = 0; start < n; start += W) {
+            const std::size_t count = n - start < W ? n - start : W;
+            V hv = splat(1.0), kv = splat(2.0), rv = splat(0.3), result;
+            for (std::size_t i = 0; i < count; ++i) {
+                hv[i] = load<double>(h, hs, start + i);
+                kv[i] = load<double>(k, ks, start + i);
+                rv[i] = load<double>(r, rs, start + i);
+            }
+            bivnor(hv, kv, rv, result);
+            for (std::size_t i = 0; i < count; ++i) {
+                store(out, os, start + i, result[i]);
+            }
+        }
+    }
+
+    static void alnorm_array(std::size_t n, const double* x, std::ptrdiff_t xs, const std::int32_t* upper,
+                             std::ptrdiff_t us, double* out, std::ptrdiff_t os)
+    {
+        for (std::size_t start = 0; start < n; start += W) {
+            const std::size_t count = n - start < W ? n - start : W;
+            V xv = splat(1.0), result;
+            std::int32_t selectors[W] = {};
+            for (std::size_t i = 0; i < count; ++i) {
+                xv[i] = load<double>(x, xs, start + i);
+                selectors[i] = load<std::int32_t>(upper, us, start + i);
+            }
+            alnorm(xv, selectors, result);
+            for (std::size_t i = 0; i < count; ++i) {
+                store(out, os, start + i, result[i]);
+            }
+        }
+    }
+};
+
+}  // namespace
+}  // namespace quorvanta::batch
+
+#endif
