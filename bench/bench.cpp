@@ -18,6 +18,11 @@
 //                 additions, the running sum's own chain
 //   regime/...    each path of bivnor, against BVND on the same inputs
 //   alnorm/...    central and tail ranges, against 0.5 erfc(x / sqrt 2)
+//   batch/...     the batch entries (quorvanta_batch.h) on the typical
+//                 cases, with the widest lanes the machine has and with
+//                 two, against the module's call one case at a time; the
+//                 same on 4,096 cases of long series (correlations next to
+//                 +-1); alnorm's batch on the central and tail arguments
 //   threads/N     the typical call on N threads at once, against one
 //   accurate/...  the accurate family (libquorvanta_accurate.so.1) on
 //                 typical arguments (x uniform in [-8, 8]; log on [1e-3,
@@ -48,6 +53,7 @@
 #include <vector>
 
 #include "cases/case_generator.h"
+#include "quorvanta_batch.h"
 
 namespace {
 
@@ -516,6 +522,71 @@ int main(int argc, char** argv)
                                cases_pass(cases, bvn_sf), cases_pass(accurate_typical, bvn_sf), count, m,
                                bvn_sf == nullptr ? "libquorvanta_accurate.so.1 not found" : nullptr});
     }
+    // The batch entries against the one-case call.
+    const int widest = quorvanta_batch_widest_lanes();
+    static std::vector<double> batch_h, batch_k, batch_r, batch_out;
+    const auto batch_pass = [](const std::vector<Case>& cases, int lanes) -> Pass {
+        return [&cases, lanes] {
+            batch_h.resize(cases.size());
+            batch_k.resize(cases.size());
+            batch_r.resize(cases.size());
+            batch_out.resize(cases.size());
+            for (std::size_t i = 0; i < cases.size(); ++i) {
+                batch_h[i] = cases[i].h;
+                batch_k[i] = cases[i].k;
+                batch_r[i] = cases[i].r;
+            }
+            quorvanta_bivnor_batch(lanes, cases.size(), batch_h.data(), 8, batch_k.data(), 8, batch_r.data(), 8,
+                                   batch_out.data(), 8);
+            double sum = 0.0;
+            for (double p : batch_out) {
+                sum += p;
+            }
+            return sum;
+        };
+    };
+    static const std::vector<Case> long_series_mix = regime_cases([](qv_generator& s) {
+        const double h = qv_uniform(&s, 0.5, 3.0);
+        const double r = 1.0 - std::ldexp(1.0, -static_cast<int>(12 + qv_next(&s) % 20));
+        return Case{h, h * qv_uniform(&s, 0.9, 1.1), (qv_next(&s) & 1) ? r : -r};
+    });
+    const std::string widest_label = "batch, " + std::to_string(widest) + " lanes (widest), vs the one-case call";
+    comparisons.push_back({"batch/widest", widest_label, batch_pass(typical, widest), cases_pass(typical, quorvanta.bivnor),
+                           n, n});
+    comparisons.push_back({"batch/two_lanes", "batch, 2 lanes, vs the one-case call", batch_pass(typical, 2),
+                           cases_pass(typical, quorvanta.bivnor), n, n});
+    const double long_count = static_cast<double>(long_series_mix.size());
+    comparisons.push_back({"batch/long_series_mix", "batch (widest) on long series vs the one-case call",
+                           batch_pass(long_series_mix, widest), cases_pass(long_series_mix, quorvanta.bivnor),
+                           long_count, long_count});
+    static const std::vector<double> batch_tails = [] {
+        std::vector<double> xs(central_arguments);
+        xs.insert(xs.end(), tail_range_arguments.begin(), tail_range_arguments.end());
+        return xs;
+    }();
+    static std::vector<std::int32_t> batch_upper;
+    static std::vector<double> batch_tail_out;
+    const double tail_count = static_cast<double>(batch_tails.size());
+    comparisons.push_back({"batch/alnorm", "alnorm batch (widest) vs the one-case call",
+                           [widest] {
+                               batch_upper.assign(batch_tails.size(), 1);
+                               batch_tail_out.resize(batch_tails.size());
+                               quorvanta_alnorm_batch(widest, batch_tails.size(), batch_tails.data(), 8,
+                                                      batch_upper.data(), 4, batch_tail_out.data(), 8);
+                               double sum = 0.0;
+                               for (double p : batch_tail_out) {
+                                   sum += p;
+                               }
+                               return sum;
+                           },
+                           [] {
+                               double sum = 0.0;
+                               for (double x : batch_tails) {
+                                   sum += quorvanta.alnorm(x, 1);
+                               }
+                               return sum;
+                           },
+                           tail_count, tail_count});
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (int t : {2, 4, cores}) {
         if (t <= cores && (t < cores || t > 4)) {
