@@ -1,8 +1,10 @@
 // quorvanta._ufuncs: the library's functions as numpy ufuncs.
 //
 // Each loop walks numpy's strided buffers and calls the core compiled into
-// this extension; there is no arithmetic here beyond the sign flips of the
-// lower-orthant form, which are exact.  numpy does the broadcasting, the
+// this extension (the module's bivnor and alnorm through the core's batch
+// entries, which give every element the one-case bits); there is no
+// arithmetic here beyond the sign flips of the lower-orthant form, which
+// are exact.  numpy does the broadcasting, the
 // casting, out= and the release of the GIL around long loops (the bivariate
 // loops release it themselves for short ones).  With
 // threads=N the package hands one-dimensional arrays of the loops' own types
@@ -22,6 +24,7 @@
 
 #include "quorvanta.h"
 #include "quorvanta_accurate.h"
+#include "quorvanta_batch.h"
 #include "run_in_blocks.h"
 
 namespace {
@@ -107,11 +110,57 @@ void ternary_loop(char** args, const npy_intp* dimensions, const npy_intp* steps
     }
 }
 
+// The widest lanes of the batch entries on this machine, asked once.
+int batch_lanes()
+{
+    static const int lanes = quorvanta_batch_widest_lanes();
+    return lanes;
+}
+
+// Stretches of this many elements go through a buffer where a loop must
+// change its inputs first (a negation, a wider selector).
+constexpr npy_intp buffer_length = 512;
+
 // (h, k, r) -> bivnor(h, k, r), and the lower orthant (x, y, r) ->
 // P(X <= x, Y <= y) = bivnor(-x, -y, r): negation flips the sign bit and
-// nothing else.
+// nothing else.  Arrays go to the batch entries, which compute several
+// cases at once with every element's bits those of bivnor; a single
+// element is one call.
 inline double upper_orthant(double h, double k, double r) noexcept { return bivnor(h, k, r); }
 inline double lower_orthant(double x, double y, double r) noexcept { return bivnor(-x, -y, r); }
+
+template <bool Lower>
+void orthant_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
+{
+    const npy_intp n = dimensions[0];
+    const KeepStatusFlags flags;
+    const GilReleased released;
+    if (n == 1) {
+        const double p = Lower ? lower_orthant(load(args[0]), load(args[1]), load(args[2]))
+                               : upper_orthant(load(args[0]), load(args[1]), load(args[2]));
+        store(args[3], p);
+        return;
+    }
+    const int lanes = batch_lanes();
+    if (!Lower) {
+        quorvanta_bivnor_batch(lanes, static_cast<std::size_t>(n), reinterpret_cast<const double*>(args[0]), steps[0],
+                               reinterpret_cast<const double*>(args[1]), steps[1],
+                               reinterpret_cast<const double*>(args[2]), steps[2],
+                               reinterpret_cast<double*>(args[3]), steps[3]);
+        return;
+    }
+    double h[buffer_length], k[buffer_length];
+    for (npy_intp start = 0; start < n; start += buffer_length) {
+        const npy_intp m = n - start < buffer_length ? n - start : buffer_length;
+        for (npy_intp i = 0; i < m; ++i) {
+            h[i] = -load(args[0] + (start + i) * steps[0]);
+            k[i] = -load(args[1] + (start + i) * steps[1]);
+        }
+        quorvanta_bivnor_batch(lanes, static_cast<std::size_t>(m), h, sizeof(double), k, sizeof(double),
+                               reinterpret_cast<const double*>(args[2] + start * steps[2]), steps[2],
+                               reinterpret_cast<double*>(args[3] + start * steps[3]), steps[3]);
+    }
+}
 
 // (x, upper) -> alnorm(x, upper).  The selector is a 32-bit signed integer;
 // a 64-bit one (numpy's default integer) has its low 32 bits read, as a host
@@ -124,13 +173,24 @@ void alnorm_loop(char** args, const npy_intp* dimensions, const npy_intp* steps,
     const char* upper = args[1];
     char* out = args[2];
     const KeepStatusFlags flags;
-    for (npy_intp i = 0; i < n; ++i) {
-        Selector selector;
-        std::memcpy(&selector, upper, sizeof selector);
-        store(out, alnorm(load(x), static_cast<std::int32_t>(selector)));
-        x += steps[0];
-        upper += steps[1];
-        out += steps[2];
+    const int lanes = batch_lanes();
+    if (sizeof(Selector) == sizeof(std::int32_t)) {
+        quorvanta_alnorm_batch(lanes, static_cast<std::size_t>(n), reinterpret_cast<const double*>(x), steps[0],
+                               reinterpret_cast<const std::int32_t*>(upper), steps[1], reinterpret_cast<double*>(out),
+                               steps[2]);
+        return;
+    }
+    std::int32_t selectors[buffer_length];
+    for (npy_intp start = 0; start < n; start += buffer_length) {
+        const npy_intp m = n - start < buffer_length ? n - start : buffer_length;
+        for (npy_intp i = 0; i < m; ++i) {
+            Selector selector;
+            std::memcpy(&selector, upper + (start + i) * steps[1], sizeof selector);
+            selectors[i] = static_cast<std::int32_t>(selector);
+        }
+        quorvanta_alnorm_batch(lanes, static_cast<std::size_t>(m), reinterpret_cast<const double*>(x + start * steps[0]),
+                               steps[0], selectors, sizeof(std::int32_t),
+                               reinterpret_cast<double*>(out + start * steps[2]), steps[2]);
     }
 }
 
@@ -179,8 +239,8 @@ PyUFuncGenericFunction norm_logcdf_loops[] = {unary_loop<quorvanta_norm_logcdf>}
 PyUFuncGenericFunction norm_pdf_loops[] = {unary_loop<quorvanta_norm_pdf>};
 char two_doubles[] = {NPY_DOUBLE, NPY_DOUBLE};
 
-PyUFuncGenericFunction bivnor_loops[] = {ternary_loop<upper_orthant>};
-PyUFuncGenericFunction lower_orthant_loops[] = {ternary_loop<lower_orthant>};
+PyUFuncGenericFunction bivnor_loops[] = {orthant_loop<false>};
+PyUFuncGenericFunction lower_orthant_loops[] = {orthant_loop<true>};
 PyUFuncGenericFunction alnorm_loops[] = {alnorm_loop<std::int32_t>, alnorm_loop<std::int64_t>};
 void* no_data[] = {nullptr, nullptr};
 char three_doubles[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
@@ -210,7 +270,7 @@ PyObject* run_threaded(PyObject*, PyObject* arguments)
         return nullptr;
     }
     static const PyUFuncGenericFunction loops[] = {
-        ternary_loop<upper_orthant>, ternary_loop<lower_orthant>, alnorm_loop<std::int32_t>, alnorm_loop<std::int64_t>,
+        orthant_loop<false>, orthant_loop<true>, alnorm_loop<std::int32_t>, alnorm_loop<std::int64_t>,
         norm_cdf_loops[0],     norm_sf_loops[0],     norm_logcdf_loops[0],       norm_pdf_loops[0],
         bvn_cdf_loops[0],      bvn_sf_loops[0],      bvn_logcdf_loops[0],        bvn_logsf_loops[0],
         bvn_pdf_loops[0],      bvn_rect_loops[0]};

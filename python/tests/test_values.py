@@ -51,3 +51,22 @@ def test_generated_cases_equal_the_module(module):
     ours = quorvanta.alnorm(h, upper)
     theirs = np.fromiter(map(module.alnorm, h.tolist(), upper.tolist()), np.float64, h.size)
     assert same_bits(ours, theirs)
+
+
+def test_every_array_layout_gives_the_module_bits(module):
+    """Arrays reach the core's batch entries, which compute several cases at
+    once: every layout numpy hands a loop gives each element the module's
+    bits for it."""
+    h, k, r, upper = generated_cases(20_011, seed=29)
+    expected = np.fromiter(map(module.bivnor, h.tolist(), k.tolist(), r.tolist()), np.float64, h.size)
+    tails = np.fromiter(map(module.alnorm, h.tolist(), upper.tolist()), np.float64, h.size)
+    unaligned = np.frombuffer(bytearray(8 * h.size + 1), dtype=np.float64, offset=1, count=h.size)
+    unaligned[:] = h
+    spread = np.repeat(k, 3)[::3]
+    assert same_bits(quorvanta.bivnor(unaligned, spread, r), expected)
+    assert same_bits(quorvanta.bivnor(h[::-1], k[::-1], r[::-1]), expected[::-1])
+    assert same_bits(quorvanta.bivnorm_cdf(-h, -k, r, threads=3), expected)
+    for n in (1, 2, 3, 5, 63, 64, 65, 513):
+        assert same_bits(quorvanta.bivnor(h[:n], k[:n], r[:n]), expected[:n])
+    assert same_bits(quorvanta.alnorm(h, upper.astype(np.int64)), tails)
+    assert same_bits(quorvanta.alnorm(unaligned, upper, threads=2), tails)
