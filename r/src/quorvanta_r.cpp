@@ -17,6 +17,7 @@
 
 #include "quorvanta.h"
 #include "quorvanta_accurate.h"
+#include "quorvanta_batch.h"
 #include "run_in_blocks.h"
 
 // R's interrupt, raised again after the threads have ended (declared in
@@ -57,6 +58,19 @@ private:
     R_xlen_t i_;
 };
 
+// The widest lanes of the core's batch entries on this machine, asked
+// once.  The batch entries compute several cases at once, with every
+// element's bits those of bivnor or alnorm.
+int batch_lanes()
+{
+    static const int lanes = quorvanta_batch_widest_lanes();
+    return lanes;
+}
+
+// Recycled or negated arguments go to the batch entries through buffers of
+// this many elements.
+constexpr R_xlen_t buffer_length = 512;
+
 struct BivariateJob {
     const double* h;
     const double* k;
@@ -67,26 +81,41 @@ struct BivariateJob {
 
     void operator()(R_xlen_t begin, R_xlen_t end) const
     {
-        if (nh == nk && nk == nr) {
+        const int lanes = batch_lanes();
+        if (nh == nk && nk == nr && !lower) {
             // No recycling: plain arrays.
+            quorvanta_bivnor_batch(lanes, static_cast<std::size_t>(end - begin), h + begin, sizeof(double), k + begin,
+                                   sizeof(double), r + begin, sizeof(double), out + begin, sizeof(double));
             for (R_xlen_t i = begin; i < end; ++i) {
-                out[i] = value(h[i], k[i], r[i]);
+                if (is_na(h[i]) || is_na(k[i]) || is_na(r[i])) {
+                    out[i] = NA_REAL;
+                }
             }
             return;
         }
         Recycled<double> hs(h, nh, begin), ks(k, nk, begin), rs(r, nr, begin);
-        for (R_xlen_t i = begin; i < end; ++i) {
-            const double a = hs.next(), b = ks.next(), c = rs.next();
-            out[i] = value(a, b, c);
+        double a[buffer_length], b[buffer_length], c[buffer_length];
+        bool na[buffer_length];
+        for (R_xlen_t start = begin; start < end; start += buffer_length) {
+            const R_xlen_t m = end - start < buffer_length ? end - start : buffer_length;
+            for (R_xlen_t j = 0; j < m; ++j) {
+                a[j] = hs.next();
+                b[j] = ks.next();
+                c[j] = rs.next();
+                na[j] = is_na(a[j]) || is_na(b[j]) || is_na(c[j]);
+                if (lower) {
+                    a[j] = -a[j];
+                    b[j] = -b[j];
+                }
+            }
+            quorvanta_bivnor_batch(lanes, static_cast<std::size_t>(m), a, sizeof(double), b, sizeof(double), c,
+                                   sizeof(double), out + start, sizeof(double));
+            for (R_xlen_t j = 0; j < m; ++j) {
+                if (na[j]) {
+                    out[start + j] = NA_REAL;
+                }
+            }
         }
-    }
-
-    double value(double a, double b, double c) const
-    {
-        if (is_na(a) || is_na(b) || is_na(c)) {
-            return NA_REAL;
-        }
-        return lower ? bivnor(-a, -b, c) : bivnor(a, b, c);
     }
 };
 
@@ -107,12 +136,27 @@ struct TailJob {
 
     void operator()(R_xlen_t begin, R_xlen_t end) const
     {
+        const int lanes = batch_lanes();
         Recycled<double> xs(x, nx, begin);
         Recycled<Selector> us(upper, nu, begin);
-        for (R_xlen_t i = begin; i < end; ++i) {
-            const double a = xs.next();
-            const Selector s = us.next();
-            out[i] = (is_na(a) || selector_na(s)) ? NA_REAL : alnorm(a, selector_value(s));
+        double a[buffer_length];
+        std::int32_t selectors[buffer_length];
+        bool na[buffer_length];
+        for (R_xlen_t start = begin; start < end; start += buffer_length) {
+            const R_xlen_t m = end - start < buffer_length ? end - start : buffer_length;
+            for (R_xlen_t j = 0; j < m; ++j) {
+                a[j] = xs.next();
+                const Selector s = us.next();
+                na[j] = is_na(a[j]) || selector_na(s);
+                selectors[j] = na[j] ? 1 : selector_value(s);
+            }
+            quorvanta_alnorm_batch(lanes, static_cast<std::size_t>(m), a, sizeof(double), selectors,
+                                   sizeof(std::int32_t), out + start, sizeof(double));
+            for (R_xlen_t j = 0; j < m; ++j) {
+                if (na[j]) {
+                    out[start + j] = NA_REAL;
+                }
+            }
         }
     }
 };
