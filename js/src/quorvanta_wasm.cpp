@@ -1,5 +1,5 @@
 // The WebAssembly module of the JavaScript package: the core's three
-// computations as exports, and loops over a fixed buffer in the module's
+// computations as exports (arrays through the core's batch entries), and loops over a fixed buffer in the module's
 // memory through which quorvanta.js passes arrays of any length in chunks.
 // The module imports nothing and allocates nothing; its only data is the
 // buffer.  WebAssembly's arithmetic is binary64 with round-to-nearest and
@@ -9,6 +9,7 @@
 
 #include "quorvanta.h"
 #include "quorvanta_accurate.h"
+#include "quorvanta_batch.h"
 
 namespace {
 
@@ -43,31 +44,35 @@ QUORVANTA_WASM_EXPORT("fifth_buffer") double* fifth_buffer() { return buffers.fi
 QUORVANTA_WASM_EXPORT("out_buffer") double* out_buffer() { return buffers.out; }
 QUORVANTA_WASM_EXPORT("selector_buffer") std::int32_t* selector_buffer() { return buffers.selector; }
 
-// out[i] = bivnor(first[i], second[i], third[i]) for i < n.
+// out[i] = bivnor(first[i], second[i], third[i]) for i < n, through the
+// core's batch entry: two cases at a time in the lanes of simd128, with
+// every element's bits those of bivnor.
 QUORVANTA_WASM_EXPORT("bivnor_chunk") void bivnor_chunk(int n)
 {
     n = clamp(n);
-    for (int i = 0; i < n; ++i) {
-        buffers.out[i] = bivnor(buffers.first[i], buffers.second[i], buffers.third[i]);
-    }
+    quorvanta_bivnor_batch(2, static_cast<size_t>(n), buffers.first, sizeof(double), buffers.second, sizeof(double),
+                           buffers.third, sizeof(double), buffers.out, sizeof(double));
 }
 
-// The lower orthant, P(X <= x, Y <= y) = bivnor(-x, -y, r).
+// The lower orthant, P(X <= x, Y <= y) = bivnor(-x, -y, r); the negated
+// limits go through the fourth and fifth buffers.
 QUORVANTA_WASM_EXPORT("lower_chunk") void lower_chunk(int n)
 {
     n = clamp(n);
     for (int i = 0; i < n; ++i) {
-        buffers.out[i] = bivnor(-buffers.first[i], -buffers.second[i], buffers.third[i]);
+        buffers.fourth[i] = -buffers.first[i];
+        buffers.fifth[i] = -buffers.second[i];
     }
+    quorvanta_bivnor_batch(2, static_cast<size_t>(n), buffers.fourth, sizeof(double), buffers.fifth, sizeof(double),
+                           buffers.third, sizeof(double), buffers.out, sizeof(double));
 }
 
-// out[i] = alnorm(first[i], selector[i]) for i < n.
+// out[i] = alnorm(first[i], selector[i]) for i < n, through the batch entry.
 QUORVANTA_WASM_EXPORT("alnorm_chunk") void alnorm_chunk(int n)
 {
     n = clamp(n);
-    for (int i = 0; i < n; ++i) {
-        buffers.out[i] = alnorm(buffers.first[i], buffers.selector[i]);
-    }
+    quorvanta_alnorm_batch(2, static_cast<size_t>(n), buffers.first, sizeof(double), buffers.selector,
+                           sizeof(std::int32_t), buffers.out, sizeof(double));
 }
 
 // out[i] = f(first[i]) for i < n, f one of the accurate family's functions

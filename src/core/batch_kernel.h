@@ -119,7 +119,10 @@ struct Kernel {
         const V nd = shifted - shifter;
         V t_hi, t_lo, t_high, t_low, scale;
         for (int i = 0; i < W; ++i) {
-            const auto n = static_cast<std::int32_t>(static_cast<std::uint32_t>(__builtin_bit_cast(std::uint64_t, shifted[i])));
+            // The element is copied out first: clang 14 bit-casts a vector
+            // element in place as if it were the first.
+            const double lane = shifted[i];
+            const auto n = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits_of(lane)));
             const int j = n & 63;
             const int q = (n - j) / 64;
             t_hi[i] = exp2_j64[j].hi;
