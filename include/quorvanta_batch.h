@@ -43,10 +43,18 @@ extern "C" {
 int quorvanta_batch_widest_lanes(void);
 
 /*
+ * The lanes to pass for speed: the widest where they are four; 1 (one case
+ * at a time, the one-case functions in a loop) where they are two, because
+ * the one-case code already runs its two T series in two lanes and, as
+ * measured, the two-lane kernel does not run faster than it.
+ */
+int quorvanta_batch_fastest_lanes(void);
+
+/*
  * out[i] = bivnor(h[i], k[i], r[i]) for i < n, with lanes of the width
  * given: 4 only where quorvanta_batch_widest_lanes() gave 4 (the entry does
- * not ask again, and AVX2 code stops a machine without it); every other
- * value runs two lanes.
+ * not ask again, and AVX2 code stops a machine without it); 1 one case at a
+ * time; every other value two lanes.
  */
 void quorvanta_bivnor_batch(int lanes, size_t n, const double *h, ptrdiff_t h_stride, const double *k,
                             ptrdiff_t k_stride, const double *r, ptrdiff_t r_stride, double *out,

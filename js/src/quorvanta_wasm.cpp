@@ -44,31 +44,48 @@ QUORVANTA_WASM_EXPORT("fifth_buffer") double* fifth_buffer() { return buffers.fi
 QUORVANTA_WASM_EXPORT("out_buffer") double* out_buffer() { return buffers.out; }
 QUORVANTA_WASM_EXPORT("selector_buffer") std::int32_t* selector_buffer() { return buffers.selector; }
 
-// out[i] = bivnor(first[i], second[i], third[i]) for i < n, through the
-// core's batch entry: two cases at a time in the lanes of simd128, with
-// every element's bits those of bivnor.
+// The array functions' chunks go through the core's batch entries with
+// the lanes that run fastest: in WebAssembly, whose vectors hold two
+// doubles, that is one case at a time (the two-lane kernel, measured in
+// Node 20, costs about 1.6 times the one-case loop).  The two-lane kernel
+// itself is exported for the tests, which compare its bits with bivnor's
+// and alnorm's in simd128.
+constexpr int lanes = 1;
+
+// out[i] = bivnor(first[i], second[i], third[i]) for i < n.
 QUORVANTA_WASM_EXPORT("bivnor_chunk") void bivnor_chunk(int n)
+{
+    n = clamp(n);
+    quorvanta_bivnor_batch(lanes, static_cast<size_t>(n), buffers.first, sizeof(double), buffers.second,
+                           sizeof(double), buffers.third, sizeof(double), buffers.out, sizeof(double));
+}
+
+// The lower orthant, P(X <= x, Y <= y) = bivnor(-x, -y, r).
+QUORVANTA_WASM_EXPORT("lower_chunk") void lower_chunk(int n)
+{
+    n = clamp(n);
+    for (int i = 0; i < n; ++i) {
+        buffers.out[i] = bivnor(-buffers.first[i], -buffers.second[i], buffers.third[i]);
+    }
+}
+
+// out[i] = alnorm(first[i], selector[i]) for i < n.
+QUORVANTA_WASM_EXPORT("alnorm_chunk") void alnorm_chunk(int n)
+{
+    n = clamp(n);
+    quorvanta_alnorm_batch(lanes, static_cast<size_t>(n), buffers.first, sizeof(double), buffers.selector,
+                           sizeof(std::int32_t), buffers.out, sizeof(double));
+}
+
+// The two-lane kernel over the same buffers, for the tests.
+QUORVANTA_WASM_EXPORT("bivnor_lanes_chunk") void bivnor_lanes_chunk(int n)
 {
     n = clamp(n);
     quorvanta_bivnor_batch(2, static_cast<size_t>(n), buffers.first, sizeof(double), buffers.second, sizeof(double),
                            buffers.third, sizeof(double), buffers.out, sizeof(double));
 }
 
-// The lower orthant, P(X <= x, Y <= y) = bivnor(-x, -y, r); the negated
-// limits go through the fourth and fifth buffers.
-QUORVANTA_WASM_EXPORT("lower_chunk") void lower_chunk(int n)
-{
-    n = clamp(n);
-    for (int i = 0; i < n; ++i) {
-        buffers.fourth[i] = -buffers.first[i];
-        buffers.fifth[i] = -buffers.second[i];
-    }
-    quorvanta_bivnor_batch(2, static_cast<size_t>(n), buffers.fourth, sizeof(double), buffers.fifth, sizeof(double),
-                           buffers.third, sizeof(double), buffers.out, sizeof(double));
-}
-
-// out[i] = alnorm(first[i], selector[i]) for i < n, through the batch entry.
-QUORVANTA_WASM_EXPORT("alnorm_chunk") void alnorm_chunk(int n)
+QUORVANTA_WASM_EXPORT("alnorm_lanes_chunk") void alnorm_lanes_chunk(int n)
 {
     n = clamp(n);
     quorvanta_alnorm_batch(2, static_cast<size_t>(n), buffers.first, sizeof(double), buffers.selector,

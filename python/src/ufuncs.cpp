@@ -110,10 +110,11 @@ void ternary_loop(char** args, const npy_intp* dimensions, const npy_intp* steps
     }
 }
 
-// The widest lanes of the batch entries on this machine, asked once.
+// The lanes of the batch entries that run fastest on this machine, asked
+// once.
 int batch_lanes()
 {
-    static const int lanes = quorvanta_batch_widest_lanes();
+    static const int lanes = quorvanta_batch_fastest_lanes();
     return lanes;
 }
 

@@ -58,12 +58,12 @@ private:
     R_xlen_t i_;
 };
 
-// The widest lanes of the core's batch entries on this machine, asked
-// once.  The batch entries compute several cases at once, with every
+// The lanes of the core's batch entries that run fastest on this machine,
+// asked once.  The batch entries compute several cases at once, with every
 // element's bits those of bivnor or alnorm.
 int batch_lanes()
 {
-    static const int lanes = quorvanta_batch_widest_lanes();
+    static const int lanes = quorvanta_batch_fastest_lanes();
     return lanes;
 }
 

@@ -49,10 +49,16 @@ extern "C" int quorvanta_batch_widest_lanes(void)
 #endif
 }
 
+extern "C" int quorvanta_batch_fastest_lanes(void)
+{
+    return quorvanta_batch_widest_lanes() == 4 ? 4 : 1;
+}
+
 extern "C" void quorvanta_bivnor_batch(int lanes, size_t n, const double* h, ptrdiff_t h_stride, const double* k,
                                        ptrdiff_t k_stride, const double* r, ptrdiff_t r_stride, double* out,
                                        ptrdiff_t out_stride)
 {
+    using K = quorvanta::batch::Kernel<2>;
 #if QUORVANTA_PORTABLE_MATH
 #if QUORVANTA_BATCH_AVX2
     if (lanes == 4) {
@@ -60,25 +66,26 @@ extern "C" void quorvanta_bivnor_batch(int lanes, size_t n, const double* h, ptr
         return;
     }
 #endif
+    if (lanes != 1) {
+        K::bivnor_array(n, h, h_stride, k, k_stride, r, r_stride, out, out_stride);
+        return;
+    }
+#endif
+    // One case at a time (with the platform's exp and atan the lanes have
+    // nothing to match).
     (void)lanes;
-    quorvanta::batch::Kernel<2>::bivnor_array(n, h, h_stride, k, k_stride, r, r_stride, out, out_stride);
-#else
-    // With the platform's exp and atan the lanes have nothing to match:
-    // one case at a time.
-    (void)lanes;
-    using K = quorvanta::batch::Kernel<2>;
     for (size_t i = 0; i < n; ++i) {
         K::store(out, out_stride, i,
                  bivnor(K::load<double>(h, h_stride, i), K::load<double>(k, k_stride, i),
                         K::load<double>(r, r_stride, i)));
     }
-#endif
 }
 
 extern "C" void quorvanta_alnorm_batch(int lanes, size_t n, const double* x, ptrdiff_t x_stride,
                                        const int32_t* upper, ptrdiff_t upper_stride, double* out,
                                        ptrdiff_t out_stride)
 {
+    using K = quorvanta::batch::Kernel<2>;
 #if QUORVANTA_PORTABLE_MATH
 #if QUORVANTA_BATCH_AVX2
     if (lanes == 4) {
@@ -86,14 +93,14 @@ extern "C" void quorvanta_alnorm_batch(int lanes, size_t n, const double* x, ptr
         return;
     }
 #endif
+    if (lanes != 1) {
+        K::alnorm_array(n, x, x_stride, upper, upper_stride, out, out_stride);
+        return;
+    }
+#endif
     (void)lanes;
-    quorvanta::batch::Kernel<2>::alnorm_array(n, x, x_stride, upper, upper_stride, out, out_stride);
-#else
-    (void)lanes;
-    using K = quorvanta::batch::Kernel<2>;
     for (size_t i = 0; i < n; ++i) {
         K::store(out, out_stride, i,
                  alnorm(K::load<double>(x, x_stride, i), K::load<std::int32_t>(upper, upper_stride, i)));
     }
-#endif
 }

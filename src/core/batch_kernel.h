@@ -190,7 +190,7 @@ struct Kernel {
     // atan_near_table_point); fine marks the lanes it decided.
     static V atan_near_table_point(V u, M near, M& fine)
     {
-        V f1_hi, f1_lo, f1_split_high, f1_split_low, f[9], a_hi, a_lo, c;
+        V f1_hi = {}, f1_lo = {}, f1_split_high = {}, f1_split_low = {}, f[9] = {}, a_hi = {}, a_lo = {}, c = {};
         for (int i = 0; i < W; ++i) {
             const int j = near[i] ? (static_cast<int>(u[i] * 128.0) + 1) >> 1 : 8;
             const AtanRow& row = atan_taylor_j64[j];
