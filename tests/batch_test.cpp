@@ -178,7 +178,7 @@ TEST_P(Batch, TakesArraysOfEveryShape)
         Strided(const void* values, std::size_t size, std::size_t n, std::ptrdiff_t stride, std::size_t offset)
             : bytes(n * static_cast<std::size_t>(stride < 0 ? -stride : stride) + 64), step(stride)
         {
-            first = bytes.data() + offset + (stride < 0 ? (n - 1) * static_cast<std::size_t>(-stride) : 0);
+            first = bytes.data() + offset + (stride < 0 && n > 0 ? (n - 1) * static_cast<std::size_t>(-stride) : 0);
             for (std::size_t i = 0; i < n; ++i) {
                 std::memcpy(first + static_cast<std::ptrdiff_t>(i) * stride, static_cast<const char*>(values) + i * size,
                             size);

@@ -10,6 +10,9 @@
 //     and otherwise lies in [0, 1];
 //   - fastbivnor stores and returns bivnor's bits, with its result cell
 //     aliasing an input;
+//   - the batch entries, with every lane width this machine runs, give
+//     bivnor's and alnorm's bits for the case in a block beside ordinary
+//     ones;
 //   - the library's own exp and atan equal MPFR's correctly rounded ones;
 //   - the accurate family's Phi, Q, log Phi, phi and log equal MPFR's
 //     correctly rounded values, on the raw argument and on one moved into
@@ -32,6 +35,7 @@
 #include "core.h"
 #include "mpfr_reference.h"
 #include "portable_math.h"
+#include "quorvanta_batch.h"
 
 namespace {
 
@@ -118,6 +122,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(nan_allowed(h, k, r));
     } else if (!out_of_range) {
         require(p >= 0.0 && p <= 1.0);
+    }
+
+    // The batch entries: the case second of three (one block of two lanes
+    // holds it with an ordinary case, the other the case with its limits
+    // exchanged), and with four lanes.
+    {
+        const double hs[3] = {0.5, h, k}, ks[3] = {-1.0, k, h}, rs[3] = {0.3, r, r};
+        const double xs[3] = {1.5, x, -x};
+        const std::int32_t us[3] = {1, upper, upper};
+        for (const int lanes : {2, quorvanta_batch_widest_lanes()}) {
+            double out[3], tails[3];
+            quorvanta_bivnor_batch(lanes, 3, hs, 8, ks, 8, rs, 8, out, 8);
+            quorvanta_alnorm_batch(lanes, 3, xs, 8, us, 4, tails, 8);
+            for (int i = 0; i < 3; ++i) {
+                require(bits_of(out[i]) == bits_of(bivnor(hs[i], ks[i], rs[i])));
+                require(bits_of(tails[i]) == bits_of(alnorm(xs[i], us[i])));
+            }
+        }
     }
 
     // By-reference entry, with the result cell aliasing the h cell: one
