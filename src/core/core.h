@@ -55,4 +55,9 @@ struct Series {
 // owen_t.cpp; code that runs series in lanes hands the long ones on here.
 double finish_series(Series s) noexcept;
 
+// Runs two series side by side until both have ended; the sums come back in
+// sum_a and sum_b, each finish_series's for its series.  Defined in
+// owen_series.cpp.
+void finish_two_series(const Series& a, const Series& b, double& sum_a, double& sum_b) noexcept;
+
 #endif
