@@ -3,9 +3,11 @@
  * export by name and by ordinal, and checks the module as a host sees it.
  *
  *   host.exe DLL                 run every check, print a summary
- *   host.exe DLL dump N [thread] print alnorm and bivnor bits of the first N
- *                                generated cases, like case_dump on Linux,
- *                                from the main thread or a created thread
+ *   host.exe DLL golden FILE [thread]
+ *                                check the golden file of the Linux build
+ *                                (alnorm and bivnor bits of the shared table
+ *                                and generated cases), from the main thread
+ *                                or a created thread
  */
 #include <windows.h>
 #include <float.h>
@@ -18,6 +20,7 @@
 #include <xmmintrin.h>
 
 #include "../cases/case_generator.h"
+#include "../golden/golden_reader.h"
 
 typedef double (*alnorm_fn)(double, int32_t);
 typedef double (*bivnor_fn)(double, double, double);
@@ -238,47 +241,50 @@ static void check_environment_unchanged(void)
 /* ---- modes ------------------------------------------------------------------ */
 
 typedef struct {
-    long count;
-} dump_job;
+    const char *path;
+    long cases;
+    long problems;
+} golden_job;
 
-static DWORD WINAPI dump(LPVOID argument)
+static double call_bivnor(double h, double k, double r) { return bound.bivnor(h, k, r); }
+static double call_alnorm(double x, int32_t upper) { return bound.alnorm(x, upper); }
+
+static DWORD WINAPI check_golden(LPVOID argument)
 {
-    const long count = ((dump_job *)argument)->count;
-    qv_generator generator = {QV_GENERATOR_SEED};
-    for (long i = 0; i < count; ++i) {
-        const qv_case c = qv_next_case(&generator);
-        printf("%016" PRIX64 " %016" PRIX64 "\n", bits_of(bound.alnorm(c.h, c.upper)),
-               bits_of(bound.bivnor(c.h, c.k, c.r)));
-    }
-    fflush(stdout);
+    golden_job *job = (golden_job *)argument;
+    job->problems = qv_check_golden(job->path, call_bivnor, call_alnorm, 0, &job->cases);
     return 0;
 }
 
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: host DLL [dump N [thread]]\n");
+        fprintf(stderr, "usage: host DLL [golden FILE [thread]]\n");
         return 2;
     }
     const char *path = argv[1];
 
-    if (argc >= 4 && strcmp(argv[2], "dump") == 0) {
+    if (argc >= 4 && strcmp(argv[2], "golden") == 0) {
         HMODULE module = LoadLibraryA(path);
         if (module == NULL) {
             fprintf(stderr, "cannot load %s (error %lu)\n", path, GetLastError());
             return 2;
         }
         bind_by_name(module, &bound);
-        dump_job job = {atol(argv[3])};
+        golden_job job = {argv[3], 0, 0};
         if (argc >= 5 && strcmp(argv[4], "thread") == 0) {
-            HANDLE handle = CreateThread(NULL, 0, dump, &job, 0, NULL);
+            HANDLE handle = CreateThread(NULL, 0, check_golden, &job, 0, NULL);
             WaitForSingleObject(handle, INFINITE);
             CloseHandle(handle);
         } else {
-            dump(&job);
+            check_golden(&job);
         }
         FreeLibrary(module);
-        return 0;
+        if (job.problems < 0) {
+            return 2;
+        }
+        printf("checked %ld cases: %ld differ\n", job.cases, job.problems);
+        return job.problems == 0 && job.cases > 0 ? 0 : 1;
     }
 
     /* Loading, binding by name and by ordinal, unloading, loading again. */

@@ -1,0 +1,34 @@
+// Checks the golden file (write_golden.cpp) against the bivnor and alnorm
+// this program is linked with: a core's objects, or the module as a host
+// links it.  Prints "checked N cases: D differ" (D counts unreadable lines
+// too) and fails unless D is 0.
+// usage: check_golden [--exact-nan] FILE
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "golden_reader.h"
+#include "quorvanta.h"
+
+namespace {
+
+double bivnor_call(double h, double k, double r) { return bivnor(h, k, r); }
+double alnorm_call(double x, std::int32_t upper) { return alnorm(x, upper); }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const bool exact_nan = argc == 3 && std::strcmp(argv[1], "--exact-nan") == 0;
+    if (argc != 2 && !exact_nan) {
+        std::fprintf(stderr, "usage: check_golden [--exact-nan] FILE\n");
+        return 2;
+    }
+    long cases = 0;
+    const long problems = qv_check_golden(argv[argc - 1], bivnor_call, alnorm_call, exact_nan, &cases);
+    if (problems < 0) {
+        return 2;
+    }
+    std::printf("checked %ld cases: %ld differ\n", cases, problems);
+    return problems == 0 && cases > 0 ? 0 : 1;
+}
