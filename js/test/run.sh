@@ -41,6 +41,9 @@ fi
 
 export QUORVANTA_TABLE="$table"
 export QUORVANTA_ARTIFACTS="$work"
+if [ -f "$native/golden/module.txt" ]; then
+    export QUORVANTA_GOLDEN="$native/golden/module.txt"
+fi
 if [ -x "$native/quorvanta" ] && [ -e "$native/libquorvanta.so.1" ]; then
     export QUORVANTA_EVALUATOR="$native/quorvanta"
     export QUORVANTA_MODULE="$native/libquorvanta.so.1"

@@ -265,3 +265,33 @@ test("array functions take what JavaScript passes: plain arrays, numbers, other 
   assert.ok(sameArrays(alnormArray([1, 2], null, null), [alnorm(1), alnorm(2)]));
   assert.ok(sameArrays(alnormArray([1, 2], false), [alnorm(1, 0), alnorm(2, 0)]));
 });
+
+test("the golden file: the shared table and generated cases with the x86-64 build's bits", (t) => {
+  if (!process.env.QUORVANTA_GOLDEN) {
+    t.skip("QUORVANTA_GOLDEN is not set (the default build writes it)");
+    return;
+  }
+  const orthants = { h: [], k: [], r: [], expected: [] };
+  const tails = { x: [], upper: [], expected: [] };
+  for (const line of readFileSync(process.env.QUORVANTA_GOLDEN, "utf8").split("\n")) {
+    const words = line.split(" ");
+    if (words[0] === "bivnor" && words.length === 5) {
+      orthants.h.push(fromBits("0x" + words[1].slice(5)));
+      orthants.k.push(fromBits("0x" + words[2].slice(5)));
+      orthants.r.push(fromBits("0x" + words[3].slice(5)));
+      orthants.expected.push(words[4]);
+    } else if (words[0] === "alnorm" && words.length === 4) {
+      tails.x.push(fromBits("0x" + words[1].slice(5)));
+      tails.upper.push(Number(words[2]));
+      tails.expected.push(words[3]);
+    } else {
+      assert.ok(line === "" || line.startsWith("#"), `not a golden line: ${line}`);
+    }
+  }
+  assert.ok(orthants.h.length > 100000 && tails.x.length > 100000);
+  const p = bivnorArray(Float64Array.from(orthants.h), Float64Array.from(orthants.k), Float64Array.from(orthants.r));
+  const q = alnormArray(Float64Array.from(tails.x), Int32Array.from(tails.upper));
+  const wrong = (values, expected) => values.filter((v, i) => !sameBits(v, expected[i])).length;
+  assert.equal(wrong(Array.from(p), orthants.expected), 0);
+  assert.equal(wrong(Array.from(q), tails.expected), 0);
+});

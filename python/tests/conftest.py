@@ -60,6 +60,33 @@ def same_bits(actual, expected):
             and np.array_equal(bits(actual[~nan]), bits(expected[~nan])))
 
 
+def golden_cases():
+    """The golden file of the module's functions (QUORVANTA_GOLDEN): the
+    project's shared table and generated cases with the x86-64 build's bits,
+    as ("bivnor", h, k, r, expected) and ("alnorm", x, upper, expected)
+    arrays; None when the file is not given."""
+    path = os.environ.get("QUORVANTA_GOLDEN")
+    if not path:
+        return None
+    orthants, tails = [], []
+    with open(path, encoding="ascii") as lines:
+        for line in lines:
+            words = line.split()
+            if not words or words[0].startswith("#"):
+                continue
+            if words[0] == "bivnor" and len(words) == 5:
+                orthants.append([int(w[5:], 16) for w in words[1:4]] + [int(words[4], 16)])
+            elif words[0] == "alnorm" and len(words) == 4:
+                tails.append((int(words[1][5:], 16), int(words[2]), int(words[3], 16)))
+            else:
+                raise ValueError(f"{path}: not a golden line: {line!r}")
+    orthants = np.array(orthants, dtype=np.uint64).view(np.float64)
+    x, upper, expected = zip(*tails)
+    return ((orthants[:, 0], orthants[:, 1], orthants[:, 2], orthants[:, 3]),
+            (np.array(x, dtype=np.uint64).view(np.float64), np.array(upper, dtype=np.int32),
+             np.array(expected, dtype=np.uint64).view(np.float64)))
+
+
 @pytest.fixture(scope="session")
 def module():
     """The built shared module (QUORVANTA_MODULE), as a host loads it."""

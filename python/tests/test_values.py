@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 import quorvanta
-from conftest import ANY_NAN, LONG_SERIES, bits, generated_cases, reference_rows, same_bits
+from conftest import ANY_NAN, LONG_SERIES, bits, generated_cases, golden_cases, reference_rows, same_bits
 
 
 def expected_value(pattern):
@@ -70,3 +70,18 @@ def test_every_array_layout_gives_the_module_bits(module):
         assert same_bits(quorvanta.bivnor(h[:n], k[:n], r[:n]), expected[:n])
     assert same_bits(quorvanta.alnorm(h, upper.astype(np.int64)), tails)
     assert same_bits(quorvanta.alnorm(unaligned, upper, threads=2), tails)
+
+
+def test_the_golden_file():
+    """The project's golden file: the shared table and generated cases with
+    the x86-64 build's bits (a NaN as any NaN), through arrays and one
+    element at a time."""
+    golden = golden_cases()
+    if golden is None:
+        pytest.skip("QUORVANTA_GOLDEN is not set")
+    (h, k, r, orthants), (x, upper, tails) = golden
+    assert h.size > 100_000 and x.size > 100_000
+    assert same_bits(quorvanta.bivnor(h, k, r), orthants)
+    assert same_bits(quorvanta.alnorm(x, upper), tails)
+    assert same_bits([quorvanta.bivnor(float(a), float(b), float(c)) for a, b, c in zip(h[:2000], k[:2000], r[:2000])],
+                     orthants[:2000])

@@ -64,3 +64,34 @@ if (nzchar(evaluator) && nzchar(module)) {
   # Recycled arguments give what the explicit vectors give.
   expect_true(same_bits(bivnor(h, k[1:7], 0.25), bit_patterns(bivnor(h, rep_len(k[1:7], m), rep(0.25, m)))))
 }
+
+# The project's golden file: the shared table and generated cases with the
+# x86-64 build's bits (a NaN as any NaN).
+golden <- Sys.getenv("QUORVANTA_GOLDEN")
+if (nzchar(golden) && file.exists(golden)) {
+  lines <- readLines(golden)
+  lines <- lines[!startsWith(lines, "#") & nzchar(lines)]
+  words <- strsplit(lines, " ", fixed = TRUE)
+  kind <- vapply(words, `[`, "", 1L)
+  from_hex <- function(hex) {
+    bytes <- as.raw(strtoi(substring(rep(hex, each = 8L), seq(1L, 15L, 2L), seq(2L, 16L, 2L)), 16L))
+    readBin(bytes, "double", length(hex), endian = "big")
+  }
+  field <- function(rows, i) sub("^(bits:|0x)", "", vapply(rows, `[`, "", i))
+  orthants <- words[kind == "bivnor"]
+  tails <- words[kind == "alnorm"]
+  expect_true(length(orthants) > 100000L && length(tails) > 100000L, info = "golden file read")
+  h <- from_hex(field(orthants, 2L)); k <- from_hex(field(orthants, 3L)); r <- from_hex(field(orthants, 4L))
+  expected <- field(orthants, 5L)
+  # R's NA is a NaN with a payload: the package gives NA for it, the module NaN.
+  keep <- !is.na(h) | is.nan(h)
+  keep <- keep & (!is.na(k) | is.nan(k)) & (!is.na(r) | is.nan(r))
+  nan <- is.nan(from_hex(expected))
+  expected[nan] <- "7FF8000000000000"
+  expect_true(same_bits(bivnor(h[keep], k[keep], r[keep]), expected[keep]), info = "golden bivnor")
+  x <- from_hex(field(tails, 2L))
+  upper <- as.integer(vapply(tails, `[`, "", 3L))
+  expected <- field(tails, 4L)
+  keep <- (!is.na(x) | is.nan(x)) & !is.na(upper)
+  expect_true(same_bits(alnorm(x[keep], upper[keep]), expected[keep]), info = "golden alnorm")
+}
