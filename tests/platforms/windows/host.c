@@ -19,8 +19,8 @@
 #include <string.h>
 #include <xmmintrin.h>
 
-#include "../cases/case_generator.h"
-#include "../golden/golden_reader.h"
+#include "../../cases/case_generator.h"
+#include "../../golden/golden_reader.h"
 
 typedef double (*alnorm_fn)(double, int32_t);
 typedef double (*bivnor_fn)(double, double, double);
@@ -89,7 +89,7 @@ static void check_reference_values(const api *f, const char *how)
         CHECK(same_bits(returned, bits) && same_bits(out, bits), "%s: fastbivnor(%a, %a, %a): %s", \
               how, hv, kv, rv, why);                                                               \
     } while (0);
-#include "../cases/reference_values.inc"
+#include "../../cases/reference_values.inc"
 #undef QV_ALNORM
 #undef QV_BIVNOR
 }

@@ -102,7 +102,7 @@ grep -qx "checked 3 cases: 1 differ" "$work/out" || fail "check summary: $(cat "
 # Input that is not text: a NUL byte or another control character anywhere
 # in a line (inside a number too) makes that line an error; the others are
 # evaluated.  A final carriage return is not a control character here.
-fixtures=$(dirname "$0")/evaluator
+fixtures=$(dirname "$0")
 "$tool" <"$fixtures/nul_line.txt" >"$work/out" 2>"$work/err"; status=$?
 [ $status -eq 2 ] || fail "NUL lines exited $status, expected 2"
 [ "$(cat "$work/out")" = "0.15865525392828372 0x3FC44ED0BB7AF370" ] || fail "NUL lines printed: $(cat "$work/out")"

@@ -1,5 +1,5 @@
 // The core as shipped against its straightforward form
-// (tests/straightforward/): every result must be the same to the bit, on a
+// (tests/core/straightforward/): every result must be the same to the bit, on a
 // million random and structured cases and on the T term directly.
 #include <cmath>
 #include <cstdint>
