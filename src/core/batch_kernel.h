@@ -24,9 +24,11 @@
 // - The reflection of a slope beyond +-1 is computed and kept in the lanes
 //   that have one.
 // - The T series of all lanes advance together, one iteration per step;
-//   a lane whose series has ended adds +0 from then on (which changes no
-//   sum: a sum that is -0 stays -0).  After sixteen steps a series still
-//   going is handed to the one-case loop, in the state it has reached.
+//   a lane whose series has ended adds +0 from then on, which changes no
+//   sum: x + +0 is x for every x but -0, and a sum (1 - exp(-q) at first)
+//   is -0 only under rounding downwards, where -0 + +0 is -0 again.  After
+//   sixteen steps a series still going is handed to the one-case loop, in
+//   the state it has reached.
 #ifndef QUORVANTA_CORE_BATCH_KERNEL_H
 #define QUORVANTA_CORE_BATCH_KERNEL_H
 
