@@ -78,6 +78,8 @@ struct Kernel {
     static V from_bits(M m) { return (V)m; }
     static M all_set() { return (M)(splat(0.0) == splat(0.0)); }
 
+    // The double-double steps of extended_arithmetic.h on vectors, the same
+    // operations lane by lane.
     struct Pair {
         V hi, lo;
     };
@@ -283,7 +285,7 @@ struct Kernel {
         const M tiny = (M)(u < splat(0x1p-27));
         const M near = (M)(u <= splat(1.0)) & (M)(u >= splat(0.1171875));
         const M low = ~near & ~tiny & (M)(u < splat(0.1171875));
-        M near_fine = near & 0, low_fine = near & 0;
+        M near_fine = {}, low_fine = {};
         V magnitude_result = u;
         if (any(near)) {
             magnitude_result = select(near, atan_near_table_point(u, near, near_fine), magnitude_result);
@@ -450,7 +452,7 @@ struct Kernel {
         const V hl = select(other, one, h);
         const V kl = select(other, splat(2.0), k);
         const V rl = select(other, splat(0.3), r);
-        const V d = one - rl * rl;
+        const V d = select(other, one - rl * rl, d0);
         V s;
         for (int i = 0; i < W; ++i) {
             s[i] = quorvanta::math::sqrt(d[i]);

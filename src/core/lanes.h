@@ -70,16 +70,6 @@ inline V magnitude(V x)
     return (V)((M)x & (M)splat<V>(__builtin_bit_cast(double, 0x7FFFFFFFFFFFFFFFull)));
 }
 
-template <class M>
-inline bool any(M mask)
-{
-    long long folded = 0;
-    for (unsigned i = 0; i < sizeof(M) / sizeof(long long); ++i) {
-        folded |= mask[i];
-    }
-    return folded != 0;
-}
-
 }  // namespace quorvanta::lanes
 
 #endif

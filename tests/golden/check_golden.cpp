@@ -10,13 +10,6 @@
 #include "golden_reader.h"
 #include "quorvanta.h"
 
-namespace {
-
-double bivnor_call(double h, double k, double r) { return bivnor(h, k, r); }
-double alnorm_call(double x, std::int32_t upper) { return alnorm(x, upper); }
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     const bool exact_nan = argc == 3 && std::strcmp(argv[1], "--exact-nan") == 0;
@@ -25,7 +18,7 @@ int main(int argc, char** argv)
         return 2;
     }
     long cases = 0;
-    const long problems = qv_check_golden(argv[argc - 1], bivnor_call, alnorm_call, exact_nan, &cases);
+    const long problems = qv_check_golden(argv[argc - 1], bivnor, alnorm, exact_nan, &cases);
     if (problems < 0) {
         return 2;
     }

@@ -246,13 +246,10 @@ typedef struct {
     long problems;
 } golden_job;
 
-static double call_bivnor(double h, double k, double r) { return bound.bivnor(h, k, r); }
-static double call_alnorm(double x, int32_t upper) { return bound.alnorm(x, upper); }
-
 static DWORD WINAPI check_golden(LPVOID argument)
 {
     golden_job *job = (golden_job *)argument;
-    job->problems = qv_check_golden(job->path, call_bivnor, call_alnorm, 0, &job->cases);
+    job->problems = qv_check_golden(job->path, bound.bivnor, bound.alnorm, 0, &job->cases);
     return 0;
 }
 
