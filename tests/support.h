@@ -1,5 +1,5 @@
-// Helpers shared by the tests: bit-pattern comparison and the reference
-// table as arrays.
+// Helpers shared by the tests: bit-pattern comparison and the shared
+// table of reference values.
 #ifndef QUORVANTA_TESTS_SUPPORT_H
 #define QUORVANTA_TESTS_SUPPORT_H
 
@@ -8,10 +8,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cases/case_generator.h"
+#include "golden/golden_reader.h"
 
 namespace qvtest {
 
@@ -64,38 +67,54 @@ struct AlnormCase {
     double x;
     std::int32_t upper;
     std::uint64_t bits;
-    const char* why;
+    std::string why;
 };
 
 struct BivnorCase {
     double h, k, r;
     std::uint64_t bits;
-    const char* why;
+    std::string why;
 };
 
-struct TtermCase {
-    double running_sum, w, a, g;
-    std::uint64_t bits;
-    const char* why;
+#ifdef QUORVANTA_REFERENCE_TABLE
+// The shared table of reference values (cases/reference_values.txt), read
+// once through the project's reader of case files.
+struct ReferenceTable {
+    std::vector<AlnormCase> alnorm;
+    std::vector<BivnorCase> bivnor;
+    long unreadable = 0;
 };
 
-inline const AlnormCase alnorm_cases[] = {
-#define QV_ALNORM(x, upper, bits, why) {x, upper, bits, why},
-#include "cases/reference_values.inc"
-#undef QV_ALNORM
-};
+inline const ReferenceTable& reference_table()
+{
+    static const ReferenceTable table = [] {
+        ReferenceTable t;
+        t.unreadable = qv_read_cases(
+            QUORVANTA_REFERENCE_TABLE,
+            [](void* context, const qv_case_line* c) {
+                auto& into = *static_cast<ReferenceTable*>(context);
+                const double* a = c->arguments;
+                if (std::strcmp(c->function, "alnorm") == 0 && c->count == 2) {
+                    into.alnorm.push_back({a[0], static_cast<std::int32_t>(a[1]), c->expected, c->label});
+                } else if (std::strcmp(c->function, "bivnor") == 0 && c->count == 3) {
+                    into.bivnor.push_back({a[0], a[1], a[2], c->expected, c->label});
+                } else {
+                    ++into.unreadable;
+                }
+            },
+            &t);
+        if (t.unreadable != 0 || t.alnorm.empty() || t.bivnor.empty()) {
+            std::fprintf(stderr, "%s: not the table of reference values\n", QUORVANTA_REFERENCE_TABLE);
+            std::abort();
+        }
+        return t;
+    }();
+    return table;
+}
 
-inline const BivnorCase bivnor_cases[] = {
-#define QV_BIVNOR(h, k, r, bits, why) {h, k, r, bits, why},
-#include "cases/reference_values.inc"
-#undef QV_BIVNOR
-};
-
-inline const TtermCase tterm_cases[] = {
-#define QV_TTERM(running_sum, w, a, g, bits, why) {running_sum, w, a, g, bits, why},
-#include "cases/reference_values.inc"
-#undef QV_TTERM
-};
+inline const std::vector<AlnormCase>& alnorm_cases() { return reference_table().alnorm; }
+inline const std::vector<BivnorCase>& bivnor_cases() { return reference_table().bivnor; }
+#endif
 
 inline std::string describe(const AlnormCase& c)
 {

@@ -99,11 +99,11 @@ def cell_cases():
     """The reference table's cases that cells can hold (finite, selectors
     in 32 bits), and generated ones over the typical and the hard ranges."""
     rng = random.Random(20261222)
-    bivariate = [args for args, _, _ in reference_rows("BIVNOR") if all(math.isfinite(a) for a in args)]
+    bivariate = [args for args, _, _ in reference_rows("bivnor") if all(math.isfinite(a) for a in args)]
     bivariate += [(rng.uniform(-6, 6), rng.uniform(-6, 6), rng.uniform(-1, 1)) for _ in range(300)]
     bivariate += [(rng.choice([0.0, 1e-300, -3.5]), rng.uniform(-40, 40), rng.choice([0.999999, -0.7071067811865476]))
                   for _ in range(50)]
-    normal = [args for args, _, _ in reference_rows("ALNORM") if math.isfinite(args[0])]
+    normal = [args for args, _, _ in reference_rows("alnorm") if math.isfinite(args[0])]
     normal += [(rng.uniform(-40, 40), rng.choice([0, 1, 7, -1])) for _ in range(200)]
     return bivariate, normal
 
@@ -140,7 +140,7 @@ def test_cell_formulas_and_array_formula_give_the_library_bits(sheet, name, case
     if name == "BIVNOR":
         # The table's own expected bits, where the cell holds the table's
         # argument exactly.
-        table = {args: pattern for args, pattern, _ in reference_rows("BIVNOR")}
+        table = {args: pattern for args, pattern, _ in reference_rows("bivnor")}
         checked = [(row, v) for row, v in zip(rows, column_values(s, "K", count))
                    if row in table and math.isfinite(expected(name, row))]
         assert len(checked) > 20

@@ -23,8 +23,8 @@ const work = join(process.cwd(), "bundles");
 
 // The table's cases, with every double as its bit pattern (JSON has no NaN).
 const cases = [
-  ...referenceRows("BIVNOR").map(({ args }) => ["bivnor", ...args.map(bitPattern)]),
-  ...referenceRows("ALNORM").map(({ args: [x, upper] }) => ["alnorm", bitPattern(x), upper]),
+  ...referenceRows("bivnor").map(({ args }) => ["bivnor", ...args.map(bitPattern)]),
+  ...referenceRows("alnorm").map(({ args: [x, upper] }) => ["alnorm", bitPattern(x), upper]),
 ];
 const expected = cases.map(([f, ...args]) => f === "bivnor"
   ? bitPattern(bivnor(...args.map(fromBits))) : bitPattern(alnorm(fromBits(args[0]), args[1])));

@@ -41,8 +41,9 @@ fi
 
 export QUORVANTA_TABLE="$table"
 export QUORVANTA_ARTIFACTS="$work"
-if [ -f "$native/golden/module.txt" ]; then
+if [ -f "$native/golden/module.txt" ] && [ -f "$native/golden/accurate.txt" ]; then
     export QUORVANTA_GOLDEN="$native/golden/module.txt"
+    export QUORVANTA_ACCURATE_GOLDEN="$native/golden/accurate.txt"
 fi
 if [ -x "$native/quorvanta" ] && [ -e "$native/libquorvanta.so.1" ]; then
     export QUORVANTA_EVALUATOR="$native/quorvanta"

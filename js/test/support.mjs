@@ -19,46 +19,34 @@ export function sameBits(actual, expectedBits) {
   return Number.isNaN(fromBits(expectedBits)) ? Number.isNaN(actual) : bits(actual) === expectedBits;
 }
 
-function cLiteral(token) {
-  const t = token.replace(/\/\*.*?\*\//g, "").trim();
-  if (t === "(-2147483647 - 1)") return -2147483648;
-  const negative = t.startsWith("-");
-  const body = negative ? t.slice(1) : t;
-  let value;
-  if (body === "INFINITY") value = Infinity;
-  else if (body === "NAN") value = NaN;
-  else if (/^0x/i.test(body)) value = hexFloat(body);
-  else value = Number(body);
-  if (Number.isNaN(value) && body !== "NAN") throw new Error(`cannot read ${token}`);
-  return negative ? -value : value;
+// Every case of a case file (the shared table, a golden file): lines of
+// the evaluator's check format with the arguments as bit patterns
+// (bits:HEX; alnorm's selector as an integer) and the expected bits, as
+// { fn, args, expected, why } with the label the comment line before it.
+export function readCases(path) {
+  const cases = [];
+  let label = "";
+  readFileSync(path, "utf8").split("\n").forEach((line, index) => {
+    if (line.startsWith("#")) {
+      label = line.slice(1).trim();
+      return;
+    }
+    const words = line.trim().split(/[ \t]+/);
+    if (words[0] === "") return;
+    const expected = words.pop();
+    if (words.length < 1 || !/^0x[0-9A-F]{16}$/i.test(expected)) {
+      throw new Error(`${path}:${index + 1}: not a case: ${line}`);
+    }
+    const args = words.slice(1).map((w) => (w.startsWith("bits:") ? fromBits("0x" + w.slice(5)) : Number(w)));
+    cases.push({ fn: words[0], args, expected: "0x" + expected.slice(2).toUpperCase(), why: label });
+  });
+  return cases;
 }
 
-// C's hexadecimal floating literals, 0x1.8p+1, exactly (the table's are
-// all representable).
-function hexFloat(text) {
-  const match = /^0x([0-9a-f]*)(?:\.([0-9a-f]*))?p([+-]?\d+)$/i.exec(text);
-  if (!match) throw new Error(`not a hex float: ${text}`);
-  const fraction = match[2] ?? "";
-  let mantissa = BigInt("0x" + (match[1] + fraction || "0"));
-  let exponent = Number(match[3]) - 4 * fraction.length;
-  // Scale in steps that stay exact.
-  let value = Number(mantissa);
-  if (BigInt(value) !== mantissa) throw new Error(`inexact hex float: ${text}`);
-  while (exponent > 0) { const step = Math.min(exponent, 1000); value *= 2 ** step; exponent -= step; }
-  while (exponent < 0) { const step = Math.min(-exponent, 1000); value /= 2 ** step; exponent += step; }
-  return value;
-}
-
+// The shared table's cases of one function ("alnorm" or "bivnor").
 export function referenceRows(kind) {
-  const rows = [];
-  for (const line of readFileSync(process.env.QUORVANTA_TABLE, "utf8").split("\n")) {
-    const match = new RegExp(`^QV_${kind}\\((.*), "(.*)"\\)$`).exec(line);
-    if (!match) continue;
-    const fields = match[1].split(",");
-    const expected = fields.pop().replace(/\/\*.*?\*\//g, "").trim().toUpperCase().replace(/^0X/, "0x");
-    rows.push({ args: fields.map(cLiteral), expected, why: match[2] });
-  }
-  if (rows.length === 0) throw new Error(`no ${kind} rows in ${process.env.QUORVANTA_TABLE}`);
+  const rows = readCases(process.env.QUORVANTA_TABLE).filter((c) => c.fn === kind.toLowerCase());
+  if (rows.length === 0) throw new Error(`no ${kind} cases in ${process.env.QUORVANTA_TABLE}`);
   return rows;
 }
 

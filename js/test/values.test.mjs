@@ -9,8 +9,9 @@ import { test } from "node:test";
 
 import * as quorvanta from "quorvanta";
 import { alnorm, alnormArray, bitPattern, bivnor, bivnorArray, bivnormCdf, bivnormCdfArray,
-  shortestDecimal } from "quorvanta";
-import { ANY_NAN, bits, fromBits, generatedCases, referenceRows, sameBits } from "./support.mjs";
+  bvnCdfArray, bvnLogcdfArray, bvnPdfArray, bvnRectArray, normCdfArray, normLogcdfArray, normPdfArray,
+  normSfArray, shortestDecimal } from "quorvanta";
+import { ANY_NAN, bits, fromBits, generatedCases, readCases, referenceRows, sameBits } from "./support.mjs";
 
 test("the package is the installed one, with its version and no imports", async () => {
   const url = new URL(import.meta.resolve("quorvanta"));
@@ -23,7 +24,7 @@ test("the package is the installed one, with its version and no imports", async 
 });
 
 test("the reference table, through the scalar and the array functions", () => {
-  const bivariate = referenceRows("BIVNOR");
+  const bivariate = referenceRows("bivnor");
   for (const { args, expected, why } of bivariate) {
     const value = bivnor(...args);
     assert.ok(sameBits(value, expected), `bivnor(${args}) (${why}): got ${bits(value)}, want ${expected}`);
@@ -33,7 +34,7 @@ test("the reference table, through the scalar and the array functions", () => {
   const arrays = bivnorArray(column(bivariate, 0), column(bivariate, 1), column(bivariate, 2));
   bivariate.forEach(({ expected, why }, i) => assert.ok(sameBits(arrays[i], expected), why));
 
-  const tails = referenceRows("ALNORM");
+  const tails = referenceRows("alnorm");
   for (const { args, expected, why } of tails) {
     const value = alnorm(...args);
     assert.ok(sameBits(value, expected), `alnorm(${args}) (${why}): got ${bits(value)}, want ${expected}`);
@@ -266,32 +267,39 @@ test("array functions take what JavaScript passes: plain arrays, numbers, other 
   assert.ok(sameArrays(alnormArray([1, 2], false), [alnorm(1, 0), alnorm(2, 0)]));
 });
 
-test("the golden file: the shared table and generated cases with the x86-64 build's bits", (t) => {
+test("the golden files: both families with the x86-64 build's bits", (t) => {
   if (!process.env.QUORVANTA_GOLDEN) {
     t.skip("QUORVANTA_GOLDEN is not set (the default build writes it)");
     return;
   }
-  const orthants = { h: [], k: [], r: [], expected: [] };
-  const tails = { x: [], upper: [], expected: [] };
-  for (const line of readFileSync(process.env.QUORVANTA_GOLDEN, "utf8").split("\n")) {
-    const words = line.split(" ");
-    if (words[0] === "bivnor" && words.length === 5) {
-      orthants.h.push(fromBits("0x" + words[1].slice(5)));
-      orthants.k.push(fromBits("0x" + words[2].slice(5)));
-      orthants.r.push(fromBits("0x" + words[3].slice(5)));
-      orthants.expected.push(words[4]);
-    } else if (words[0] === "alnorm" && words.length === 4) {
-      tails.x.push(fromBits("0x" + words[1].slice(5)));
-      tails.upper.push(Number(words[2]));
-      tails.expected.push(words[3]);
-    } else {
-      assert.ok(line === "" || line.startsWith("#"), `not a golden line: ${line}`);
+  const wrong = (values, rows) => rows.filter((row, i) => !sameBits(values[i], row.expected));
+  const column = (rows, i) => Float64Array.from(rows, (row) => row.args[i]);
+  const check = (file, calls, expectedNames) => {
+    const cases = readCases(file);
+    assert.deepEqual([...new Set(cases.map((c) => c.fn))].sort(), expectedNames.sort());
+    for (const [name, call] of Object.entries(calls)) {
+      const rows = cases.filter((c) => c.fn === name);
+      assert.ok(rows.length > 500, name);
+      const columns = rows[0].args.map((_, i) => column(rows, i));
+      const bad = wrong(call(...columns), rows);
+      assert.equal(bad.length, 0, `${name}: ${bad.length} differ, first ${bad[0]?.args}`);
     }
-  }
-  assert.ok(orthants.h.length > 100000 && tails.x.length > 100000);
-  const p = bivnorArray(Float64Array.from(orthants.h), Float64Array.from(orthants.k), Float64Array.from(orthants.r));
-  const q = alnormArray(Float64Array.from(tails.x), Int32Array.from(tails.upper));
-  const wrong = (values, expected) => values.filter((v, i) => !sameBits(v, expected[i])).length;
-  assert.equal(wrong(Array.from(p), orthants.expected), 0);
-  assert.equal(wrong(Array.from(q), tails.expected), 0);
+    return cases;
+  };
+  const module = check(process.env.QUORVANTA_GOLDEN, {
+    bivnor: (h, k, r) => bivnorArray(h, k, r),
+    alnorm: (x, upper) => alnormArray(x, Int32Array.from(upper)),
+  }, ["bivnor", "alnorm"]);
+  assert.ok(module.length > 200000);
+  // The accurate family's file; the package offers no logarithm of its own.
+  check(process.env.QUORVANTA_ACCURATE_GOLDEN, {
+    norm_cdf: (x) => normCdfArray(x),
+    norm_sf: (x) => normSfArray(x),
+    norm_logcdf: (x) => normLogcdfArray(x),
+    norm_pdf: (x) => normPdfArray(x),
+    bvn_cdf: (x, y, rho) => bvnCdfArray(x, y, rho),
+    bvn_logcdf: (x, y, rho) => bvnLogcdfArray(x, y, rho),
+    bvn_pdf: (x, y, rho) => bvnPdfArray(x, y, rho),
+    bvn_rect: (a1, b1, a2, b2, rho) => bvnRectArray(a1, b1, a2, b2, rho),
+  }, ["norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "log", "bvn_cdf", "bvn_logcdf", "bvn_pdf", "bvn_rect"]);
 });

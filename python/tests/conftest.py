@@ -4,46 +4,44 @@ import ctypes
 import math
 import os
 import re
+import struct
 from pathlib import Path
 
 import numpy as np
 import pytest
 
 ROOT = Path(__file__).resolve().parents[2]
-TABLE = ROOT / "tests" / "cases" / "reference_values.inc"
+TABLE = ROOT / "tests" / "cases" / "reference_values.txt"
 ANY_NAN = 0x7FF8000000000000
 
 
-def c_literal(token):
-    """The value of one argument as the table writes it in C."""
-    token = re.sub(r"/\*.*?\*/", "", token).strip()
-    if token == "(-2147483647 - 1)":
-        return -(2**31)
-    negative = token.startswith("-")
-    body = token[1:] if negative else token
-    if body == "INFINITY":
-        value = math.inf
-    elif body == "NAN":
-        value = math.nan
-    elif body.lower().startswith("0x"):
-        value = float.fromhex(body)
-    elif re.fullmatch(r"[0-9]+", body):
-        value = int(body)
-    else:
-        value = float(body)
-    return -value if negative else value
+def read_cases(path):
+    """Every case of a case file (the shared table, a golden file): lines of
+    the evaluator's check format with the arguments as bit patterns
+    (bits:HEX; alnorm's selector as an integer), as (function, arguments,
+    expected bits, label) with the label the comment line before it."""
+    cases, label = [], ""
+    with open(path, encoding="ascii") as lines:
+        for number, line in enumerate(lines, 1):
+            if line.startswith("#"):
+                label = line[1:].strip()
+                continue
+            words = line.split()
+            if not words:
+                continue
+            if len(words) < 2 or not re.fullmatch(r"0x[0-9A-Fa-f]{16}", words[-1]):
+                raise ValueError(f"{path}:{number}: not a case: {line!r}")
+            arguments = tuple(struct.unpack("<d", int(w[5:], 16).to_bytes(8, "little"))[0]
+                              if w.startswith("bits:") else int(w) for w in words[1:-1])
+            cases.append((words[0], arguments, int(words[-1], 16), label))
+    return cases
 
 
-def reference_rows(kind):
-    """(arguments, expected bits, why) for every QV_ALNORM or QV_BIVNOR row."""
-    rows = []
-    for line in TABLE.read_text().splitlines():
-        match = re.match(r"QV_%s\((.*), \"(.*)\"\)$" % kind, line)
-        if match:
-            fields = match.group(1).split(",")
-            pattern = int(re.sub(r"/\*.*?\*/", "", fields[-1]), 16)
-            rows.append((tuple(c_literal(f) for f in fields[:-1]), pattern, match.group(2)))
-    assert rows, "no %s rows in %s" % (kind, TABLE)
+def reference_rows(function):
+    """(arguments, expected bits, why) for every case of one function
+    ("alnorm" or "bivnor") in the shared table."""
+    rows = [(a, e, why) for f, a, e, why in read_cases(TABLE) if f == function.lower()]
+    assert rows, "no %s cases in %s" % (function, TABLE)
     return rows
 
 
@@ -68,23 +66,18 @@ def golden_cases():
     path = os.environ.get("QUORVANTA_GOLDEN")
     if not path:
         return None
-    orthants, tails = [], []
-    with open(path, encoding="ascii") as lines:
-        for line in lines:
-            words = line.split()
-            if not words or words[0].startswith("#"):
-                continue
-            if words[0] == "bivnor" and len(words) == 5:
-                orthants.append([int(w[5:], 16) for w in words[1:4]] + [int(words[4], 16)])
-            elif words[0] == "alnorm" and len(words) == 4:
-                tails.append((int(words[1][5:], 16), int(words[2]), int(words[3], 16)))
-            else:
-                raise ValueError(f"{path}: not a golden line: {line!r}")
-    orthants = np.array(orthants, dtype=np.uint64).view(np.float64)
-    x, upper, expected = zip(*tails)
-    return ((orthants[:, 0], orthants[:, 1], orthants[:, 2], orthants[:, 3]),
-            (np.array(x, dtype=np.uint64).view(np.float64), np.array(upper, dtype=np.int32),
-             np.array(expected, dtype=np.uint64).view(np.float64)))
+    cases = read_cases(path)
+    assert {f for f, _, _, _ in cases} == {"bivnor", "alnorm"}, path
+
+    def columns(function):
+        rows = [a + (e,) for f, a, e, _ in cases if f == function]
+        *arguments, expected = zip(*rows)
+        return arguments, np.array(expected, dtype=np.uint64).view(np.float64)
+
+    (h, k, r), orthants = columns("bivnor")
+    (x, upper), tails = columns("alnorm")
+    return ((np.array(h), np.array(k), np.array(r), orthants),
+            (np.array(x), np.array(upper, dtype=np.int32), tails))
 
 
 @pytest.fixture(scope="session")

@@ -1,13 +1,14 @@
 """The package gives the library's bits: the shared reference table and
 generated cases against the built module."""
 import math
+import os
 from pathlib import Path
 
 import numpy as np
 import pytest
 
 import quorvanta
-from conftest import ANY_NAN, LONG_SERIES, bits, generated_cases, golden_cases, reference_rows, same_bits
+from conftest import ANY_NAN, LONG_SERIES, bits, generated_cases, golden_cases, read_cases, reference_rows, same_bits
 
 
 def expected_value(pattern):
@@ -19,7 +20,7 @@ def test_the_installed_package_is_tested():
     assert Path(quorvanta._ufuncs.__file__).suffix in (".so", ".pyd")
 
 
-@pytest.mark.parametrize("kind,function", [("ALNORM", quorvanta.alnorm), ("BIVNOR", quorvanta.bivnor)])
+@pytest.mark.parametrize("kind,function", [("alnorm", quorvanta.alnorm), ("bivnor", quorvanta.bivnor)])
 def test_reference_table_scalars_and_arrays(kind, function):
     rows = reference_rows(kind)
     expected = [expected_value(pattern) for _, pattern, _ in rows]
@@ -27,7 +28,7 @@ def test_reference_table_scalars_and_arrays(kind, function):
     for (arguments, pattern, why), value in zip(rows, scalars):
         assert isinstance(value, float)
         assert same_bits(value, expected_value(pattern)), "%s%r (%s): got %016X" % (
-            kind.lower(), arguments, why, int(bits(value)))
+            kind, arguments, why, int(bits(value)))
     columns = [np.array(column) for column in zip(*(arguments for arguments, _, _ in rows))]
     assert same_bits(function(*columns), expected)
     # The same rows split across threads, in one array each.
@@ -35,7 +36,7 @@ def test_reference_table_scalars_and_arrays(kind, function):
 
 
 def test_lower_orthant_is_bivnor_of_the_negated_limits():
-    rows = reference_rows("BIVNOR")
+    rows = reference_rows("bivnor")
     x, y, r = (np.array(column, dtype=np.float64) for column in zip(*(a for a, _, _ in rows)))
     assert same_bits(quorvanta.bivnorm_cdf(x, y, r), quorvanta.bivnor(-x, -y, r))
     assert quorvanta.bivnorm_cdf(-1, -1, 0.5) == quorvanta.bivnor(1, 1, 0.5) == 0.06251409468739538
@@ -85,3 +86,28 @@ def test_the_golden_file():
     assert same_bits(quorvanta.alnorm(x, upper), tails)
     assert same_bits([quorvanta.bivnor(float(a), float(b), float(c)) for a, b, c in zip(h[:2000], k[:2000], r[:2000])],
                      orthants[:2000])
+
+
+ACCURATE = {"norm_cdf": quorvanta.norm_cdf, "norm_sf": quorvanta.norm_sf, "norm_logcdf": quorvanta.norm_logcdf,
+            "norm_pdf": quorvanta.norm_pdf, "bvn_cdf": quorvanta.bvn_cdf, "bvn_logcdf": quorvanta.bvn_logcdf,
+            "bvn_pdf": quorvanta.bvn_pdf, "bvn_rect": quorvanta.bvn_rect}
+
+
+def test_the_accurate_golden_file():
+    """The accurate family's golden file: generated arguments over every
+    path with the x86-64 build's bits, through arrays and one element at a
+    time.  The package offers no logarithm of its own; every other function
+    of the file is checked."""
+    path = os.environ.get("QUORVANTA_ACCURATE_GOLDEN")
+    if not path:
+        pytest.skip("QUORVANTA_ACCURATE_GOLDEN is not set")
+    cases = read_cases(path)
+    assert {f for f, _, _, _ in cases} == set(ACCURATE) | {"log"}
+    for name, function in ACCURATE.items():
+        rows = [(a, e) for f, a, e, _ in cases if f == name]
+        assert len(rows) > 500, name
+        arguments = [np.array(column) for column in zip(*(a for a, _ in rows))]
+        expected = np.array([e for _, e in rows], dtype=np.uint64).view(np.float64)
+        with np.errstate(all="ignore"):
+            assert same_bits(function(*arguments), expected), name
+            assert same_bits([function(*a) for a, _ in rows[:300]], expected[:300]), name

@@ -2,8 +2,6 @@
 // same source is built twice: against the core as shipped and against a
 // -march=native build of it, which proves that nothing depends on whether
 // the compiler may fuse or vectorise.
-#include <limits>
-
 #include "core.h"
 #include "support.h"
 
@@ -13,9 +11,21 @@ using namespace qvtest;
 
 constexpr double series_tolerance = 3.1415926535897923e-09;
 
+struct TtermCase {
+    double running_sum, w, a, g;
+    std::uint64_t bits;
+    const char* why;
+};
+
+const TtermCase tterm_cases[] = {
+#define QV_TTERM(running_sum, w, a, g, bits, why) {running_sum, w, a, g, bits, why},
+#include "core/t_term_values.inc"
+#undef QV_TTERM
+};
+
 TEST(ReferenceValues, NormalTail)
 {
-    for (const AlnormCase& c : alnorm_cases) {
+    for (const AlnormCase& c : alnorm_cases()) {
         EXPECT_TRUE(same_bits(alnorm(c.x, c.upper), c.bits)) << describe(c);
     }
 }
@@ -32,7 +42,7 @@ TEST(ReferenceValues, OwenTTerm)
 
 TEST(ReferenceValues, BivariateAndByReference)
 {
-    for (const BivnorCase& c : bivnor_cases) {
+    for (const BivnorCase& c : bivnor_cases()) {
         const double value = bivnor(c.h, c.k, c.r);
         EXPECT_TRUE(same_bits(value, c.bits)) << describe(c);
         double h = c.h, k = c.k, r = c.r;
@@ -40,20 +50,6 @@ TEST(ReferenceValues, BivariateAndByReference)
         const double returned = fastbivnor(&h, &k, &r, &stored);
         EXPECT_EQ(bits_of(stored), bits_of(value)) << "stored, " << describe(c);
         EXPECT_EQ(bits_of(returned), bits_of(value)) << "returned, " << describe(c);
-    }
-}
-
-// Signalling NaNs and NaN payloads cannot be written as literals in the
-// table; the tail areas ignore them all the same.
-TEST(NonFiniteInputs, EveryNaNGivesTheSameTails)
-{
-    const std::uint64_t nans[] = {0x7FF0000000000001u, 0x7FF4000000000000u, 0xFFF0000000000001u,
-                                  0x7FFFFFFFFFFFFFFFu, 0xFFF8000000000000u};
-    for (std::uint64_t pattern : nans) {
-        const double x = from_bits(pattern);
-        EXPECT_TRUE(same_bits(alnorm(x, 1), 0x0000000000000000u)) << show(x);
-        EXPECT_TRUE(same_bits(alnorm(x, 0), 0x3FF0000000000000u)) << show(x);
-        EXPECT_TRUE(same_bits(alnorm(x, 7), 0x0000000000000000u)) << show(x);
     }
 }
 

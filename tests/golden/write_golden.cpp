@@ -1,19 +1,26 @@
-// Writes the golden file of the module's functions: every case of the
-// shared reference table and 100,000 cases of the shared generator, each
-// as a call with its arguments as bit patterns and the bits of its result
-// from this build, in the evaluator's check format:
-//   bivnor bits:H bits:K bits:R 0xRESULT
-//   alnorm bits:X UPPER 0xRESULT
-// Every comparison of another build, processor or package reads this file.
-// usage: write_golden FILE
+// Writes the golden files of both families from this build, in the
+// evaluator's check format (golden_reader.h), with every argument as a bit
+// pattern and the bits of the result:
+//   the module's: every case of the shared table of reference values, with
+//     its label, then 100,000 cases of the shared generator through bivnor
+//     and alnorm;
+//   the accurate family's: arguments of one variable over every path
+//     (typical values, the tails, the underflow ends, the switch at 5, tiny
+//     and huge magnitudes, raw bit patterns) through norm_cdf, norm_sf,
+//     norm_logcdf, norm_pdf and log of the magnitude, then for one argument
+//     in 50 a bivariate case through bvn_cdf, bvn_logcdf, bvn_pdf and the
+//     rectangle (x, x + |y|/8] x (y, y + 1/16].
+// Every comparison of another build, processor or package reads them.
+// usage: write_golden TABLE MODULE_FILE ACCURATE_FILE [ACCURATE_COUNT]
 #include <cinttypes>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "cases/case_generator.h"
-#include "quorvanta.h"
+#include "golden_functions.h"
 
 namespace {
 
@@ -24,45 +31,171 @@ std::uint64_t bits_of(double x)
     return b;
 }
 
-void bivnor_line(std::FILE* out, double h, double k, double r)
+double from_bits(std::uint64_t bits)
 {
-    std::fprintf(out, "bivnor bits:%016" PRIX64 " bits:%016" PRIX64 " bits:%016" PRIX64 " 0x%016" PRIX64 "\n",
-                 bits_of(h), bits_of(k), bits_of(r), bits_of(bivnor(h, k, r)));
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
-void alnorm_line(std::FILE* out, double x, std::int32_t upper)
+// One call and this build's result.  alnorm's selector is an integer.
+void line(std::FILE* out, const char* name, std::initializer_list<double> arguments)
 {
-    std::fprintf(out, "alnorm bits:%016" PRIX64 " %" PRId32 " 0x%016" PRIX64 "\n", bits_of(x), upper,
-                 bits_of(alnorm(x, upper)));
+    const qv_golden_function* f = qvgolden::functions;
+    while (std::strcmp(f->name, name) != 0) {
+        ++f;
+    }
+    double values[QV_MOST_ARGUMENTS];
+    int count = 0;
+    std::fprintf(out, "%s", name);
+    for (double a : arguments) {
+        values[count] = a;
+        if (std::strcmp(name, "alnorm") == 0 && count == 1) {
+            std::fprintf(out, " %" PRId32, static_cast<std::int32_t>(a));
+        } else {
+            std::fprintf(out, " bits:%016" PRIX64, bits_of(a));
+        }
+        ++count;
+    }
+    std::fprintf(out, " 0x%016" PRIX64 "\n", bits_of(f->call(values)));
+}
+
+struct TableCopy {
+    std::FILE* out;
+    long cases;
+};
+
+void copy_table_case(void* context, const qv_case_line* c)
+{
+    auto* copy = static_cast<TableCopy*>(context);
+    std::fprintf(copy->out, "# %s\n", c->label);
+    const double* a = c->arguments;
+    if (std::strcmp(c->function, "bivnor") == 0 && c->count == 3) {
+        line(copy->out, "bivnor", {a[0], a[1], a[2]});
+    } else if (std::strcmp(c->function, "alnorm") == 0 && c->count == 2) {
+        line(copy->out, "alnorm", {a[0], a[1]});
+    } else {
+        return;
+    }
+    ++copy->cases;
+}
+
+// An argument of one variable, built from bit patterns so that it is the
+// same on every platform whatever its arithmetic.
+double argument(qv_generator* g, long i)
+{
+    const std::uint64_t random = qv_next(g);
+    const std::uint64_t sign = (random & 1) << 63;
+    const std::uint64_t fraction = (random >> 12) & 0x000FFFFFFFFFFFFFu;
+    switch (i % 6) {
+    case 0:  // [1, 8): exponents 0 to 2
+        return from_bits(sign | (static_cast<std::uint64_t>(1023 + (random >> 1) % 3) << 52) | fraction);
+    case 1:  // [1/1024, 1)
+        return from_bits(sign | (static_cast<std::uint64_t>(1013 + (random >> 1) % 10) << 52) | fraction);
+    case 2:  // [8, 64): the tails and the underflow ends
+        return from_bits(sign | (static_cast<std::uint64_t>(1026 + (random >> 1) % 3) << 52) | fraction);
+    case 3:  // [4.5, 5.5): both sides of the switch
+        return (sign ? -1.0 : 1.0) * (4.5 + static_cast<double>(fraction) * 0x1p-52);
+    case 4:  // every binade
+        return from_bits(sign | (((random >> 1) % 2047) << 52) | fraction);
+    default:  // raw bit patterns, NaNs and infinities included
+        return from_bits(qv_next(g));
+    }
+}
+
+// A limit of a bivariate case: typical, tails to 40, near zero, huge.
+double bivariate_limit(qv_generator* g, long i)
+{
+    const std::uint64_t random = qv_next(g);
+    const double unit = static_cast<double>(random >> 11) * 0x1p-53;  // [0, 1)
+    switch (i % 4) {
+    case 0:
+        return 16.0 * unit - 8.0;
+    case 1:
+        return 80.0 * unit - 40.0;
+    case 2:
+        return (unit - 0.5) * 0x1p-20;
+    default:
+        return (random & 1 ? 1.0 : -1.0) * from_bits((static_cast<std::uint64_t>(1023 + (random >> 1) % 12) << 52) |
+                                                      ((random >> 12) & 0x000FFFFFFFFFFFFFu));
+    }
+}
+
+bool write_module(const char* table, const char* path)
+{
+    std::FILE* out = std::fopen(path, "w");
+    if (out == nullptr) {
+        std::perror(path);
+        return false;
+    }
+    std::fprintf(out, "# The module's results on this project's shared table and generated cases;\n"
+                      "# check with: quorvanta check FILE\n");
+    TableCopy copy{out, 0};
+    if (qv_read_cases(table, copy_table_case, &copy) != 0 || copy.cases == 0) {
+        std::fprintf(stderr, "%s: not a table of cases\n", table);
+        std::fclose(out);
+        return false;
+    }
+    std::fprintf(out, "# Generated cases\n");
+    qv_generator generator{QV_GENERATOR_SEED};
+    for (int i = 0; i < 100000; ++i) {
+        const qv_case c = qv_next_case(&generator);
+        line(out, "bivnor", {c.h, c.k, c.r});
+        line(out, "alnorm", {c.h, static_cast<double>(c.upper)});
+    }
+    if (std::fclose(out) != 0) {
+        std::perror(path);
+        return false;
+    }
+    return true;
+}
+
+bool write_accurate(const char* path, long count)
+{
+    std::FILE* out = std::fopen(path, "w");
+    if (out == nullptr) {
+        std::perror(path);
+        return false;
+    }
+    std::fprintf(out, "# The accurate family's results on generated cases; check with: quorvanta check FILE\n");
+    qv_generator generator{20261222};
+    for (long i = 0; i < count; ++i) {
+        const double x = argument(&generator, i);
+        line(out, "norm_cdf", {x});
+        line(out, "norm_sf", {x});
+        line(out, "norm_logcdf", {x});
+        line(out, "norm_pdf", {x});
+        line(out, "log", {x < 0 ? -x : x});
+    }
+    for (long i = 0; i < count / 50; ++i) {
+        const double x = bivariate_limit(&generator, i);
+        const double y = bivariate_limit(&generator, i / 4);
+        // rho from its bits: [-1, 1], with every distance from +-1.
+        const std::uint64_t random = qv_next(&generator);
+        const double distance = from_bits((static_cast<std::uint64_t>(970 + (random >> 12) % 53) << 52) |
+                                          ((random >> 8) & 0x000FFFFFFFFFFFFFu));
+        const double rho = (random & 1) ? 1.0 - distance : distance - 1.0;
+        const double width = (y < 0 ? -y : y) * 0.125;
+        line(out, "bvn_cdf", {x, y, rho});
+        line(out, "bvn_logcdf", {x, y, rho});
+        line(out, "bvn_pdf", {x, y, rho});
+        line(out, "bvn_rect", {x, x + width, y, y + 0.0625, rho});
+    }
+    if (std::fclose(out) != 0) {
+        std::perror(path);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: write_golden FILE\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: write_golden TABLE MODULE_FILE ACCURATE_FILE [ACCURATE_COUNT]\n");
         return 2;
     }
-    std::FILE* out = std::fopen(argv[1], "w");
-    if (out == nullptr) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    std::fprintf(out, "# The module's results on this project's shared table and generated cases;\n"
-                      "# check with: quorvanta check FILE\n");
-#define QV_ALNORM(x, upper, bits, why) alnorm_line(out, x, upper);
-#define QV_BIVNOR(h, k, r, bits, why) bivnor_line(out, h, k, r);
-#include "cases/reference_values.inc"
-    qv_generator generator{QV_GENERATOR_SEED};
-    for (int i = 0; i < 100000; ++i) {
-        const qv_case c = qv_next_case(&generator);
-        bivnor_line(out, c.h, c.k, c.r);
-        alnorm_line(out, c.h, c.upper);
-    }
-    if (std::fclose(out) != 0) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    return 0;
+    const long count = argc == 5 ? std::strtol(argv[4], nullptr, 10) : 30000;
+    return write_module(argv[1], argv[2]) && write_accurate(argv[3], count) ? 0 : 1;
 }

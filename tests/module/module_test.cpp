@@ -68,10 +68,10 @@ bool is_loaded()
 // Every tabled case through the module.
 void expect_reference_values(const Module& module)
 {
-    for (const AlnormCase& c : alnorm_cases) {
+    for (const AlnormCase& c : alnorm_cases()) {
         EXPECT_TRUE(same_bits(module.alnorm(c.x, c.upper), c.bits)) << describe(c);
     }
-    for (const BivnorCase& c : bivnor_cases) {
+    for (const BivnorCase& c : bivnor_cases()) {
         EXPECT_TRUE(same_bits(module.bivnor(c.h, c.k, c.r), c.bits)) << describe(c);
         double out = 0.0;
         EXPECT_TRUE(same_bits(module.fastbivnor(&c.h, &c.k, &c.r, &out), c.bits)) << describe(c);
@@ -100,16 +100,8 @@ TEST(Loading, LoadUnloadAndLoadAgain)
 std::vector<BivnorCase> mixed_cases(std::size_t count)
 {
     std::vector<BivnorCase> cases;
-    std::uint64_t state = 21;
-    auto next = [&state] {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    };
-    auto uniform = [&next](double lo, double hi) {
-        return lo + (hi - lo) * (static_cast<double>(next() >> 11) * 0x1.0p-53);
-    };
+    SplitMix64 generator(21);
+    auto uniform = [&generator](double lo, double hi) { return generator.uniform(lo, hi); };
     for (std::size_t i = 0; i < count; ++i) {
         const double h = i % 7 == 0 ? 0.0 : uniform(-6.0, 6.0);
         const double k = i % 11 == 0 ? 0.0 : uniform(-6.0, 6.0);
@@ -175,10 +167,10 @@ TEST(Threads, FirstCallAfterLoadingFromANewThread)
 void call_every_regime(const Module& module)
 {
     volatile double sink = 0.0;
-    for (const AlnormCase& c : alnorm_cases) {
+    for (const AlnormCase& c : alnorm_cases()) {
         sink = sink + module.alnorm(c.x, c.upper);
     }
-    for (const BivnorCase& c : bivnor_cases) {
+    for (const BivnorCase& c : bivnor_cases()) {
         if (c.r != 1e200) {  // the overflow case is below, on its own
             sink = sink + module.bivnor(c.h, c.k, c.r);
         }
@@ -379,7 +371,7 @@ TEST(Errno, UntouchedForEveryNonNaNCorrelation)
 {
     Module module;
     ASSERT_TRUE(module.ready());
-    for (const BivnorCase& c : bivnor_cases) {
+    for (const BivnorCase& c : bivnor_cases()) {
         if (std::isnan(c.r)) {
             continue;
         }
@@ -387,7 +379,7 @@ TEST(Errno, UntouchedForEveryNonNaNCorrelation)
         module.bivnor(c.h, c.k, c.r);
         EXPECT_EQ(errno, 12345) << describe(c);
     }
-    for (const AlnormCase& c : alnorm_cases) {
+    for (const AlnormCase& c : alnorm_cases()) {
         errno = 12345;
         module.alnorm(c.x, c.upper);
         EXPECT_EQ(errno, 12345) << describe(c);

@@ -65,33 +65,48 @@ if (nzchar(evaluator) && nzchar(module)) {
   expect_true(same_bits(bivnor(h, k[1:7], 0.25), bit_patterns(bivnor(h, rep_len(k[1:7], m), rep(0.25, m)))))
 }
 
-# The project's golden file: the shared table and generated cases with the
-# x86-64 build's bits (a NaN as any NaN).
+# The project's golden files, with the x86-64 build's bits (a NaN as any
+# NaN): the module's (the shared table and generated cases) and the
+# accurate family's (generated arguments over every path).  R's NA is a NaN
+# with a payload, for which the package gives NA where the library gives
+# NaN, so cases holding it are left out.
+not_na <- function(a) rowSums(is.na(a) & !is.nan(a)) == 0L
 golden <- Sys.getenv("QUORVANTA_GOLDEN")
 if (nzchar(golden) && file.exists(golden)) {
-  lines <- readLines(golden)
-  lines <- lines[!startsWith(lines, "#") & nzchar(lines)]
-  words <- strsplit(lines, " ", fixed = TRUE)
-  kind <- vapply(words, `[`, "", 1L)
-  from_hex <- function(hex) {
-    bytes <- as.raw(strtoi(substring(rep(hex, each = 8L), seq(1L, 15L, 2L), seq(2L, 16L, 2L)), 16L))
-    readBin(bytes, "double", length(hex), endian = "big")
+  cases <- read_cases(golden)
+  expect_true(setequal(cases$functions, c("bivnor", "alnorm")), info = "the module's golden file")
+  one <- function(name) {
+    mine <- cases$functions == name
+    keep <- mine & not_na(cases$arguments)
+    list(a = cases$arguments[keep, , drop = FALSE], expected = cases$expected[keep], count = sum(mine))
   }
-  field <- function(rows, i) sub("^(bits:|0x)", "", vapply(rows, `[`, "", i))
-  orthants <- words[kind == "bivnor"]
-  tails <- words[kind == "alnorm"]
-  expect_true(length(orthants) > 100000L && length(tails) > 100000L, info = "golden file read")
-  h <- from_hex(field(orthants, 2L)); k <- from_hex(field(orthants, 3L)); r <- from_hex(field(orthants, 4L))
-  expected <- field(orthants, 5L)
-  # R's NA is a NaN with a payload: the package gives NA for it, the module NaN.
-  keep <- !is.na(h) | is.nan(h)
-  keep <- keep & (!is.na(k) | is.nan(k)) & (!is.na(r) | is.nan(r))
-  nan <- is.nan(from_hex(expected))
-  expected[nan] <- "7FF8000000000000"
-  expect_true(same_bits(bivnor(h[keep], k[keep], r[keep]), expected[keep]), info = "golden bivnor")
-  x <- from_hex(field(tails, 2L))
-  upper <- as.integer(vapply(tails, `[`, "", 3L))
-  expected <- field(tails, 4L)
-  keep <- (!is.na(x) | is.nan(x)) & !is.na(upper)
-  expect_true(same_bits(alnorm(x[keep], upper[keep]), expected[keep]), info = "golden alnorm")
+  orthants <- one("bivnor")
+  tails <- one("alnorm")
+  expect_true(orthants$count > 100000L && tails$count > 100000L, info = "golden file read")
+  a <- orthants$a
+  expect_true(same_bits(bivnor(a[, 1], a[, 2], a[, 3]), orthants$expected), info = "golden bivnor")
+  a <- tails$a
+  expect_true(same_bits(alnorm(a[, 1], a[, 2]), tails$expected), info = "golden alnorm")
+}
+
+accurate_golden <- Sys.getenv("QUORVANTA_ACCURATE_GOLDEN")
+if (nzchar(accurate_golden) && file.exists(accurate_golden)) {
+  cases <- read_cases(accurate_golden)
+  calls <- list(
+    norm_cdf = function(a) pnormal(a[, 1]),
+    norm_sf = function(a) pnormal(a[, 1], lower.tail = FALSE),
+    norm_logcdf = function(a) pnormal(a[, 1], log.p = TRUE),
+    norm_pdf = function(a) dnormal(a[, 1]),
+    bvn_cdf = function(a) pbvn(a[, 1], a[, 2], a[, 3]),
+    bvn_logcdf = function(a) pbvn(a[, 1], a[, 2], a[, 3], log.p = TRUE),
+    bvn_pdf = function(a) dbvn(a[, 1], a[, 2], a[, 3]),
+    bvn_rect = function(a) pbvnrect(a[, 1], a[, 2], a[, 3], a[, 4], a[, 5]))
+  # The package has no logarithm of its own to offer; the others are all here.
+  expect_true(setequal(cases$functions, c(names(calls), "log")), info = "the accurate golden file")
+  for (name in names(calls)) {
+    keep <- cases$functions == name & not_na(cases$arguments)
+    a <- cases$arguments[keep, , drop = FALSE]
+    expect_true(sum(keep) > 500L && same_bits(suppressWarnings(calls[[name]](a)), cases$expected[keep]),
+                info = paste("accurate golden", name))
+  }
 }

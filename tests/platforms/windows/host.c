@@ -2,7 +2,10 @@
  * A Windows host for Quorvanta.dll: loads it with LoadLibrary, binds every
  * export by name and by ordinal, and checks the module as a host sees it.
  *
- *   host.exe DLL                 run every check, print a summary
+ *   host.exe DLL TABLE           run every check (the shared table of
+ *                                reference values by name and by ordinal,
+ *                                threads, x87 precision, the environment),
+ *                                print a summary
  *   host.exe DLL golden FILE [thread]
  *                                check the golden file of the Linux build
  *                                (alnorm and bivnor bits of the shared table
@@ -74,24 +77,37 @@ static void bind_by_ordinal(HMODULE module, api *out)
     out->fastbivnor = (fastbivnor_fn)(void (*)(void))GetProcAddress(module, MAKEINTRESOURCEA(3));
 }
 
-static void check_reference_values(const api *f, const char *how)
+typedef struct {
+    const api *f;
+    const char *how;
+} table_check;
+
+static void check_table_case(void *context, const qv_case_line *c)
 {
-#define QV_ALNORM(x, upper, bits, why)                                                             \
-    CHECK(same_bits(f->alnorm(x, upper), bits), "%s: alnorm(%a, %d) = %a: %s", how, (double)(x),  \
-          (int)(upper), f->alnorm(x, upper), why);
-#define QV_BIVNOR(h, k, r, bits, why)                                                              \
-    do {                                                                                           \
-        const double hv = (h), kv = (k), rv = (r);                                                 \
-        double out = 0.0;                                                                          \
-        const double returned = f->fastbivnor(&hv, &kv, &rv, &out);                                \
-        CHECK(same_bits(f->bivnor(hv, kv, rv), bits), "%s: bivnor(%a, %a, %a) = %a: %s", how, hv, \
-              kv, rv, f->bivnor(hv, kv, rv), why);                                                 \
-        CHECK(same_bits(returned, bits) && same_bits(out, bits), "%s: fastbivnor(%a, %a, %a): %s", \
-              how, hv, kv, rv, why);                                                               \
-    } while (0);
-#include "../../cases/reference_values.inc"
-#undef QV_ALNORM
-#undef QV_BIVNOR
+    const table_check *t = (const table_check *)context;
+    const api *f = t->f;
+    const double *a = c->arguments;
+    if (strcmp(c->function, "alnorm") == 0 && c->count == 2) {
+        const double value = f->alnorm(a[0], (int32_t)a[1]);
+        CHECK(same_bits(value, c->expected), "%s: line %ld, got %a: %s", t->how, c->line, value, c->label);
+    } else if (strcmp(c->function, "bivnor") == 0 && c->count == 3) {
+        double out = 0.0;
+        const double returned = f->fastbivnor(&a[0], &a[1], &a[2], &out);
+        const double value = f->bivnor(a[0], a[1], a[2]);
+        CHECK(same_bits(value, c->expected), "%s: line %ld, got %a: %s", t->how, c->line, value, c->label);
+        CHECK(same_bits(returned, c->expected) && same_bits(out, c->expected), "%s: line %ld, fastbivnor: %s",
+              t->how, c->line, c->label);
+    } else {
+        CHECK(0, "%s: line %ld is not a call of the module", t->how, c->line);
+    }
+}
+
+static void check_reference_values(const char *table, const api *f, const char *how)
+{
+    table_check t = {f, how};
+    const int before = checks;
+    CHECK(qv_read_cases(table, check_table_case, &t) == 0, "%s: %s could not be read", how, table);
+    CHECK(checks - before > 100, "%s: %s holds only %d cases", how, table, checks - before);
 }
 
 /* ---- unseen cases, threads and x87 precision ------------------------------ */
@@ -246,17 +262,22 @@ typedef struct {
     long problems;
 } golden_job;
 
+static double call_bivnor(const double *a) { return bound.bivnor(a[0], a[1], a[2]); }
+static double call_alnorm(const double *a) { return bound.alnorm(a[0], (int32_t)a[1]); }
+
 static DWORD WINAPI check_golden(LPVOID argument)
 {
+    static const qv_golden_function functions[] = {
+        {"bivnor", 3, call_bivnor}, {"alnorm", 2, call_alnorm}, {NULL, 0, NULL}};
     golden_job *job = (golden_job *)argument;
-    job->problems = qv_check_golden(job->path, bound.bivnor, bound.alnorm, 0, &job->cases);
+    job->problems = qv_check_golden(job->path, functions, 0, &job->cases);
     return 0;
 }
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        fprintf(stderr, "usage: host DLL [golden FILE [thread]]\n");
+    if (argc < 3) {
+        fprintf(stderr, "usage: host DLL TABLE | host DLL golden FILE [thread]\n");
         return 2;
     }
     const char *path = argv[1];
@@ -305,8 +326,8 @@ int main(int argc, char **argv)
         if (by_name.alnorm == NULL || by_name.bivnor == NULL || by_name.fastbivnor == NULL) {
             break;
         }
-        check_reference_values(&by_name, "by name");
-        check_reference_values(&by_ordinal, "by ordinal");
+        check_reference_values(argv[2], &by_name, "by name");
+        check_reference_values(argv[2], &by_ordinal, "by ordinal");
         if (round == 1) {
             bound = by_name;
             check_threads_and_precision();
