@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the R package's source tarball from r/, installs it, and runs
-# R CMD check --no-manual on it with the tests against the built module.
-# The check must end with no ERROR and no WARNING.
+# R CMD check --as-cran --no-manual on it (offline) with the tests against
+# the built module.  The check must be clean.
 # Usage: r_package.sh SOURCE_DIR WORK_DIR EVALUATOR MODULE
 # Exits 77 (skipped) when R or tinytest is missing.
 set -eu
@@ -35,13 +35,33 @@ if tar tvzf "$tarball" | grep -q '^l'; then
     echo "$tarball holds symbolic links" >&2
     exit 1
 fi
-QUORVANTA_EVALUATOR=$evaluator QUORVANTA_MODULE=$module _R_CHECK_FUTURE_FILE_TIMESTAMPS_=false \
-    R CMD check --no-manual "$tarball"
-status=$(sed -n 's/^Status: //p' quorvanta.Rcheck/00check.log)
-echo "R CMD check: $status"
-case "$status" in
-    *ERROR*|*WARNING*) exit 1 ;;
-esac
+# As CRAN checks a submission, but offline: no CRAN index to reach and no
+# PDF manual.  The one note an offline check must give is that it cannot
+# ask the time ("checking for future file timestamps"); any other note, or
+# a warning or error, fails.  Without checkbashisms (for configure) and
+# pandoc (for NEWS.md) R also warns that it cannot run those parts; that
+# warning alone is then let through.
+if command -v checkbashisms >/dev/null 2>&1 && command -v pandoc >/dev/null 2>&1; then
+    tools=complete
+else
+    tools=partial
+    echo "NOTE: install devscripts and pandoc for a complete --as-cran check"
+fi
+QUORVANTA_EVALUATOR=$evaluator QUORVANTA_MODULE=$module _R_CHECK_CRAN_INCOMING_REMOTE_=false \
+    R CMD check --as-cran --no-manual "$tarball"
+log=quorvanta.Rcheck/00check.log
+status=$(sed -n 's/^Status: //p' "$log")
+echo "R CMD check --as-cran: $status"
+notes=$(grep -c '\.\.\. NOTE$' "$log" || true)
+offline_notes=$(grep -c 'checking for future file timestamps \.\.\. NOTE$' "$log" || true)
+warnings=$(grep -c '\.\.\. WARNING$' "$log" || true)
+tool_warnings=$(grep -c "needs the 'checkbashisms' script\|without .pandoc. being installed" "$log" || true)
+case "$status" in *ERROR*) exit 1 ;; esac
+[ "$notes" -eq "$offline_notes" ] || { echo "R CMD check gave notes other than the offline one"; exit 1; }
+if [ "$warnings" -gt 0 ] && ! { [ "$tools" = partial ] && [ "$warnings" -eq 1 ] && [ "$tool_warnings" -gt 0 ]; }; then
+    echo "R CMD check gave warnings"
+    exit 1
+fi
 R CMD INSTALL -l "$work/library" "$tarball" >/dev/null
 R_LIBS="$work/library" Rscript -e 'stopifnot(quorvanta::bivnor(1, 1, 0.5) == 0.06251409468739538)'
 
