@@ -77,50 +77,44 @@ TEST(PortableMath, EveryDoubleNextToTheEdges)
                                 0.0054152123481245725, -0.0054152123481245725, 0.010830424696249145};
     const double atan_edges[] = {0x1p-27, 0.0078125, 0.0234375, 0.125, 0.5, 1.0, 2.0, 8.0, 128.0, 0x1p54,
                                  0x1p-1022, 1.7976931348623157e308};
+    // The edge and the count - 1 doubles below it (towards down) and above.
+    const auto around = [](double edge, int count, double down) {
+        std::vector<double> near;
+        double below = edge, above = edge;
+        for (int i = 0; i < count; ++i) {
+            near.push_back(below);
+            near.push_back(above);
+            below = std::nextafter(below, down);
+            above = std::nextafter(above, INFINITY);
+        }
+        return near;
+    };
     std::vector<double> exp_arguments, atan_arguments;
     for (double edge : exp_edges) {
-        double below = edge, above = edge;
-        for (int i = 0; i < 64; ++i) {
-            exp_arguments.push_back(below);
-            exp_arguments.push_back(above);
-            below = std::nextafter(below, -INFINITY);
-            above = std::nextafter(above, INFINITY);
+        for (double v : around(edge, 64, -INFINITY)) {
+            exp_arguments.push_back(v);
         }
     }
     for (double edge : atan_edges) {
-        for (double sign : {1.0, -1.0}) {
-            double below = edge, above = edge;
-            for (int i = 0; i < 64; ++i) {
-                atan_arguments.push_back(sign * below);
-                atan_arguments.push_back(sign * above);
-                below = std::nextafter(below, 0.0);
-                above = std::nextafter(above, INFINITY);
-            }
+        for (double v : around(edge, 64, 0.0)) {
+            atan_arguments.push_back(v);
+            atan_arguments.push_back(-v);
         }
     }
     // The borders between the table points of the arctangent reduction,
     // (2j + 1)/128, and their reciprocals, and those of the exponential's,
     // (n + 1/2) ln2/64.
     for (int j = 0; j < 64; ++j) {
-        const double border = (2 * j + 1) / 128.0;
-        double below = border, above = border;
-        for (int i = 0; i < 16; ++i) {
-            for (double v : {below, above, 1.0 / below, 1.0 / above}) {
-                atan_arguments.push_back(v);
-                atan_arguments.push_back(-v);
+        for (double v : around((2 * j + 1) / 128.0, 16, 0.0)) {
+            for (double w : {v, 1.0 / v}) {
+                atan_arguments.push_back(w);
+                atan_arguments.push_back(-w);
             }
-            below = std::nextafter(below, 0.0);
-            above = std::nextafter(above, INFINITY);
         }
     }
     for (int n = -16100; n < 16100; n += 37) {
-        const double border = (n + 0.5) * 0.010830424696249145;
-        double below = border, above = border;
-        for (int i = 0; i < 8; ++i) {
-            exp_arguments.push_back(below);
-            exp_arguments.push_back(above);
-            below = std::nextafter(below, -INFINITY);
-            above = std::nextafter(above, INFINITY);
+        for (double v : around((n + 0.5) * 0.010830424696249145, 8, -INFINITY)) {
+            exp_arguments.push_back(v);
         }
     }
     const double specials[] = {INFINITY, -INFINITY, NAN, -0.0, 5e-324, -5e-324, 2.2250738585072014e-308};

@@ -51,15 +51,21 @@ static int qv_golden_is_nan(uint64_t bits) { return (bits & 0x7FFFFFFFFFFFFFFFul
 /* Exactly 16 hex digits. */
 static int qv_golden_hex(const char *word, size_t length, uint64_t *bits)
 {
-    char digits[17];
-    char *end;
+    uint64_t value = 0;
     if (length != 16) {
         return 0;
     }
-    memcpy(digits, word, 16);
-    digits[16] = '\0';
-    *bits = strtoull(digits, &end, 16);
-    return end == digits + 16 && digits[0] != '-' && digits[0] != '+' && digits[0] != ' ';
+    for (size_t i = 0; i < 16; ++i) {
+        const char d = word[i];
+        const int digit = d >= '0' && d <= '9' ? d - '0' : d >= 'A' && d <= 'F' ? d - 'A' + 10
+                        : d >= 'a' && d <= 'f' ? d - 'a' + 10 : -1;
+        if (digit < 0) {
+            return 0;
+        }
+        value = value << 4 | (uint64_t)digit;
+    }
+    *bits = value;
+    return 1;
 }
 
 /* One case line into *c; 0 when it is not one. */
@@ -194,9 +200,7 @@ static void qv_golden_check_case(void *context, const qv_case_line *c)
     memcpy(&got, &result, sizeof got);
     if (got != c->expected && (check->exact_nan || !qv_golden_is_nan(got) || !qv_golden_is_nan(c->expected))) {
         if (check->problems++ < 5) {
-            fprintf(stderr, "%s:%ld: got 0x%016" PRIX64 ": %s%s%s", check->path, c->line, got, c->text,
-                    c->label[0] != '\0' ? "  (" : "", c->label[0] != '\0' ? c->label : "");
-            fprintf(stderr, "%s", c->label[0] != '\0' ? ")\n" : "");
+            fprintf(stderr, "%s:%ld: got 0x%016" PRIX64 " (%s): %s", check->path, c->line, got, c->label, c->text);
         }
     }
 }

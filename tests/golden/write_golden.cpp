@@ -38,46 +38,50 @@ double from_bits(std::uint64_t bits)
     return value;
 }
 
-// One call and this build's result.  alnorm's selector is an integer.
-void line(std::FILE* out, const char* name, std::initializer_list<double> arguments)
+// One call and this build's result, or false for a call of no known
+// function.  alnorm's selector is an integer.
+bool line(std::FILE* out, const char* name, const double* arguments, int count)
 {
     const qv_golden_function* f = qvgolden::functions;
-    while (std::strcmp(f->name, name) != 0) {
+    while (f->name != nullptr && (std::strcmp(f->name, name) != 0 || f->arity != count)) {
         ++f;
     }
-    double values[QV_MOST_ARGUMENTS];
-    int count = 0;
-    std::fprintf(out, "%s", name);
-    for (double a : arguments) {
-        values[count] = a;
-        if (std::strcmp(name, "alnorm") == 0 && count == 1) {
-            std::fprintf(out, " %" PRId32, static_cast<std::int32_t>(a));
-        } else {
-            std::fprintf(out, " bits:%016" PRIX64, bits_of(a));
-        }
-        ++count;
+    if (f->name == nullptr) {
+        return false;
     }
-    std::fprintf(out, " 0x%016" PRIX64 "\n", bits_of(f->call(values)));
+    std::fprintf(out, "%s", name);
+    for (int i = 0; i < count; ++i) {
+        if (std::strcmp(name, "alnorm") == 0 && i == 1) {
+            std::fprintf(out, " %" PRId32, static_cast<std::int32_t>(arguments[i]));
+        } else {
+            std::fprintf(out, " bits:%016" PRIX64, bits_of(arguments[i]));
+        }
+    }
+    std::fprintf(out, " 0x%016" PRIX64 "\n", bits_of(f->call(arguments)));
+    return true;
+}
+
+void line(std::FILE* out, const char* name, std::initializer_list<double> arguments)
+{
+    line(out, name, arguments.begin(), static_cast<int>(arguments.size()));
 }
 
 struct TableCopy {
     std::FILE* out;
-    long cases;
+    long cases, unknown;
 };
 
 void copy_table_case(void* context, const qv_case_line* c)
 {
     auto* copy = static_cast<TableCopy*>(context);
+    // The table holds the module's functions only.
+    const bool module = std::strcmp(c->function, "bivnor") == 0 || std::strcmp(c->function, "alnorm") == 0;
     std::fprintf(copy->out, "# %s\n", c->label);
-    const double* a = c->arguments;
-    if (std::strcmp(c->function, "bivnor") == 0 && c->count == 3) {
-        line(copy->out, "bivnor", {a[0], a[1], a[2]});
-    } else if (std::strcmp(c->function, "alnorm") == 0 && c->count == 2) {
-        line(copy->out, "alnorm", {a[0], a[1]});
+    if (module && line(copy->out, c->function, c->arguments, c->count)) {
+        ++copy->cases;
     } else {
-        return;
+        ++copy->unknown;
     }
-    ++copy->cases;
 }
 
 // An argument of one variable, built from bit patterns so that it is the
@@ -130,8 +134,8 @@ bool write_module(const char* table, const char* path)
     }
     std::fprintf(out, "# The module's results on this project's shared table and generated cases;\n"
                       "# check with: quorvanta check FILE\n");
-    TableCopy copy{out, 0};
-    if (qv_read_cases(table, copy_table_case, &copy) != 0 || copy.cases == 0) {
+    TableCopy copy{out, 0, 0};
+    if (qv_read_cases(table, copy_table_case, &copy) != 0 || copy.unknown != 0 || copy.cases == 0) {
         std::fprintf(stderr, "%s: not a table of cases\n", table);
         std::fclose(out);
         return false;

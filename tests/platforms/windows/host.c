@@ -80,13 +80,15 @@ static void bind_by_ordinal(HMODULE module, api *out)
 typedef struct {
     const api *f;
     const char *how;
+    int cases;
 } table_check;
 
 static void check_table_case(void *context, const qv_case_line *c)
 {
-    const table_check *t = (const table_check *)context;
+    table_check *t = (table_check *)context;
     const api *f = t->f;
     const double *a = c->arguments;
+    ++t->cases;
     if (strcmp(c->function, "alnorm") == 0 && c->count == 2) {
         const double value = f->alnorm(a[0], (int32_t)a[1]);
         CHECK(same_bits(value, c->expected), "%s: line %ld, got %a: %s", t->how, c->line, value, c->label);
@@ -104,10 +106,9 @@ static void check_table_case(void *context, const qv_case_line *c)
 
 static void check_reference_values(const char *table, const api *f, const char *how)
 {
-    table_check t = {f, how};
-    const int before = checks;
+    table_check t = {f, how, 0};
     CHECK(qv_read_cases(table, check_table_case, &t) == 0, "%s: %s could not be read", how, table);
-    CHECK(checks - before > 100, "%s: %s holds only %d cases", how, table, checks - before);
+    CHECK(t.cases > 100, "%s: %s holds only %d cases", how, table, t.cases);
 }
 
 /* ---- unseen cases, threads and x87 precision ------------------------------ */
