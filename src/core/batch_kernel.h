@@ -113,6 +113,34 @@ struct Kernel {
         return (M)(lo + error < half_above) & (M)(lo - error > -half_below);
     }
 
+    // Columns m and m + 1 of W rows of doubles, row i for lane i: first[i]
+    // is row i's double m, second[i] its double m + 1.  Each row is read as
+    // 16-byte pairs, which the lanes then interleave.
+    typedef double Two __attribute__((vector_size(16)));
+
+    static Two two_at(const void* row, int m)
+    {
+        Two x;
+        std::memcpy(&x, static_cast<const char*>(row) + m * static_cast<int>(sizeof(double)), sizeof x);
+        return x;
+    }
+
+    static void columns(const void* const (&rows)[W], int m, V& first, V& second)
+    {
+        if constexpr (W == 2) {
+            const Two a = two_at(rows[0], m);
+            const Two b = two_at(rows[1], m);
+            first = __builtin_shufflevector(a, b, 0, 2);
+            second = __builtin_shufflevector(a, b, 1, 3);
+        } else {
+            static_assert(W == 4, "lanes of two or four doubles");
+            const V x = __builtin_shufflevector(two_at(rows[0], m), two_at(rows[2], m), 0, 1, 2, 3);
+            const V y = __builtin_shufflevector(two_at(rows[1], m), two_at(rows[3], m), 0, 1, 2, 3);
+            first = __builtin_shufflevector(x, y, 0, 4, 2, 6);
+            second = __builtin_shufflevector(x, y, 1, 5, 3, 7);
+        }
+    }
+
     // ---- exp --------------------------------------------------------------
 
     // exp(x) for x in [-700, 0], lane by lane, as quorvanta::portable::exp.
@@ -194,21 +222,24 @@ struct Kernel {
     // atan_near_table_point); fine marks the lanes it decided.
     static V atan_near_table_point(V u, M near, M& fine)
     {
-        V f1_hi = {}, f1_lo = {}, f1_split_high = {}, f1_split_low = {}, f[9] = {}, a_hi = {}, a_lo = {}, c = {};
+        const void* rows[W];
+        const void* pairs[W];
+        V c;
         for (int i = 0; i < W; ++i) {
             const int j = near[i] ? (static_cast<int>(u[i] * 128.0) + 1) >> 1 : 8;
-            const AtanRow& row = atan_taylor_j64[j];
-            f1_hi[i] = row.f1_hi;
-            f1_lo[i] = row.f1_lo;
-            f1_split_high[i] = row.f1_split_high;
-            f1_split_low[i] = row.f1_split_low;
-            for (int m = 0; m < 9; ++m) {
-                f[m][i] = row.f[m];
-            }
-            a_hi[i] = atan_j64[j].hi;
-            a_lo[i] = atan_j64[j].lo;
+            rows[i] = &atan_taylor_j64[j];
+            pairs[i] = &atan_j64[j];
             c[i] = static_cast<double>(j) * 0x1p-6;
         }
+        static_assert(sizeof(AtanRow) == 13 * sizeof(double), "a row of the atan table is 13 doubles");
+        V f1_hi, f1_lo, f1_split_high, f1_split_low, f[9], a_hi, a_lo, unused;
+        columns(rows, 0, f1_hi, f1_lo);
+        columns(rows, 2, f1_split_high, f1_split_low);
+        for (int m = 0; m < 8; m += 2) {
+            columns(rows, 4 + m, f[m], f[m + 1]);
+        }
+        columns(rows, 11, unused, f[8]);
+        columns(pairs, 0, a_hi, a_lo);
         const V d = select(near, u, splat(0.125)) - c;
         const V split = splat(134217729.0) * d;
         const V d_high = split - (split - d);
@@ -308,40 +339,69 @@ struct Kernel {
 
     // ---- the normal tail ----------------------------------------------------
 
-    // normal_tail(x, selector) with the selector after the fold of the sign
-    // given as two masks: selector == 0 and selector == 1.
-    static V normal_tail(V x, M selector_0, M selector_1)
+    // normal_tail(x, selector) in two steps, with the selector after the
+    // fold of the sign given as two masks (selector == 0 and selector == 1),
+    // so that exp(-y) of the tail approximation can be shared: set up finds
+    // each lane's branch and y, finish takes g = exp(-y) in the lanes of far.
+    struct Tail {
+        V z, y;
+        M selector_0, central, far;
+    };
+
+    static Tail tail_set_up(V x, M selector_0, M selector_1)
     {
-        const V z = magnitude(x);
-        const M computed = (M)(z <= splat(5.0)) | (selector_1 & (M)(z <= splat(12.5)));
-        const M central = computed & (M)(z <= splat(1.28));
-        const M far = computed & ~central;
+        Tail t;
+        t.z = magnitude(x);
+        t.y = (t.z * splat(0.5)) * t.z;
+        t.selector_0 = selector_0;
+        const M computed = (M)(t.z <= splat(5.0)) | (selector_1 & (M)(t.z <= splat(12.5)));
+        t.central = computed & (M)(t.z <= splat(1.28));
+        t.far = computed & ~t.central;
+        return t;
+    }
+
+    static V tail_finish(const Tail& s, V g)
+    {
         V tail = splat(0.0);
-        if (any(central)) {
-            const V y = (z * splat(0.5)) * z;
+        if (any(s.central)) {
+            const V z = s.z;
+            const V y = s.y;
             V t = splat(48.6959930692) / (y + splat(5.92885724438));
             t = splat(29.8213557808) / ((y + splat(2.62433121679)) + t);
             t = (splat(0.399903438504) * y) / ((y + splat(5.75885480458)) - t);
-            tail = select(central, splat(0.5) - z * (splat(0.398942280444) - t), tail);
+            tail = select(s.central, splat(0.5) - z * (splat(0.398942280444) - t), tail);
         }
-        if (any(far)) {
-            const V zf = select(far, z, splat(2.0));
-            const V y = (zf * splat(0.5)) * zf;
-            V t = splat(30.789933034) / (zf + splat(3.99019417011));
-            t = splat(15.1508972451) / ((zf + splat(0.742380924027)) + t);
-            t = splat(5.29330324926) / ((zf + splat(4.8385912808)) - t);
-            t = splat(1.98615381364) / ((zf - splat(0.151679116635)) + t);
-            t = splat(1.00000615302) / ((zf + splat(0.000398064794)) + t);
-            const V g = exp(-y);
-            tail = select(far, (splat(0.398942280385) * g) / ((zf - splat(3.8052e-08)) + t), tail);
+        if (any(s.far)) {
+            const V z = select(s.far, s.z, splat(2.0));
+            V t = splat(30.789933034) / (z + splat(3.99019417011));
+            t = splat(15.1508972451) / ((z + splat(0.742380924027)) + t);
+            t = splat(5.29330324926) / ((z + splat(4.8385912808)) - t);
+            t = splat(1.98615381364) / ((z - splat(0.151679116635)) + t);
+            t = splat(1.00000615302) / ((z + splat(0.000398064794)) + t);
+            tail = select(s.far, (splat(0.398942280385) * g) / ((z - splat(3.8052e-08)) + t), tail);
         }
-        return select(selector_0, splat(1.0) - tail, tail);
+        return select(s.selector_0, splat(1.0) - tail, tail);
+    }
+
+    // exp(-y) in the lanes of far (y there is in (0.8192, 78.125]).
+    static V tail_exponential(const Tail& s)
+    {
+        return any(s.far) ? exp(-select(s.far, s.y, splat(2.0))) : splat(0.0);
+    }
+
+    static V normal_tail(V x, M selector_0, M selector_1)
+    {
+        const Tail s = tail_set_up(x, selector_0, selector_1);
+        return tail_finish(s, tail_exponential(s));
     }
 
     // ---- one T term -----------------------------------------------------------
 
-    // A T term of every lane, from its abscissa w and slope a (neither zero,
-    // unit nor non-finite) and g, the tail that the reflection needs.
+    // A T term of every lane.  Its abscissa and slope (neither zero, unit
+    // nor non-finite) are those of the one-case code after the reflection of
+    // a slope beyond +-1 (marked by reflected); q is the abscissa's w^2/2,
+    // e its exp(-q) where q < 87 and +0 elsewhere, g and g2 the tails the
+    // reflection needs.
     struct Term {
         M reflected;
         V slope, atan_slope, g, g2;
@@ -350,29 +410,17 @@ struct Kernel {
         M slope_negligible, going;
     };
 
-    static Term prepare(V w, V a, V g, double c)
+    static Term prepare(V a, M reflected, V q, V e, V g, V g2, double c)
     {
         Term t;
-        t.reflected = (M)(magnitude(a) > splat(1.0));
+        t.reflected = reflected;
         t.g = g;
-        t.g2 = splat(0.0);
-        const V wa = w * a;
-        if (any(t.reflected)) {
-            // normal_tail(w a, 0): the selector is 1 where w a < 0, else 0.
-            const V x = select(t.reflected, wa, splat(1.0));
-            const M negative = (M)(x < splat(0.0));
-            t.g2 = normal_tail(x, ~negative, negative);
-            w = select(t.reflected, wa, w);
-            a = select(t.reflected, splat(1.0) / a, a);
-        }
+        t.g2 = g2;
         t.slope = a;
         t.atan_slope = atan(a);
 
-        const V q = (w * w) * splat(0.5);
         const V a2 = a * a;
-        const M small = (M)(q < splat(87.0));
-        const V e = select(small, exp(select(small, -q, splat(-1.0))), splat(0.0));
-        const V v = select(small, splat(1.0) - e, splat(1.0));
+        const V v = select((M)(q < splat(87.0)), splat(1.0) - e, splat(1.0));
         t.sum = v;
         t.f = e * q;
         t.k = splat(1.0);
@@ -436,6 +484,27 @@ struct Kernel {
         return select(t.reflected, reflected, sum - value);
     }
 
+    // exp(-y) in the lanes of m, +0 in the others.
+    static V exp_where(M m, V y)
+    {
+        if (!any(m)) {
+            return splat(0.0);
+        }
+        return select(m, exp(-select(m, y, splat(1.0))), splat(0.0));
+    }
+
+    // normal_tail(w, 0) in the reflected lanes (the selector is 1 where w <
+    // 0, else 0), from e = exp(-w w / 2) there; +0 in the others.
+    static V reflected_tail(M reflected, V w, V e)
+    {
+        if (!any(reflected)) {
+            return splat(0.0);
+        }
+        const V x = select(reflected, w, splat(1.0));
+        const M negative = (M)(x < splat(0.0));
+        return tail_finish(tail_set_up(x, ~negative, negative), e);
+    }
+
     // ---- bivnor ---------------------------------------------------------------
 
     static void bivnor(V h, V k, V r, V& out)
@@ -472,15 +541,55 @@ struct Kernel {
         // selector 0 where x < 0, else 1.
         const M h_negative = (M)(hl < zero);
         const M k_negative = (M)(kl < zero);
-        const V uh = splat(0.5) * normal_tail(hl, h_negative, ~h_negative);
-        const V uk = splat(0.5) * normal_tail(kl, k_negative, ~k_negative);
+        const Tail tail_h = tail_set_up(hl, h_negative, ~h_negative);
+        const Tail tail_k = tail_set_up(kl, k_negative, ~k_negative);
+
+        // The abscissae of the terms, -h and -k, times the slope where it is
+        // reflected, and their q = w^2/2.
+        const M reflected_h = (M)(magnitude(a_h) > one);
+        const M reflected_k = (M)(magnitude(a_k) > one);
+        const V w_h = select(reflected_h, -hl * a_h, -hl);
+        const V w_k = select(reflected_k, -kl * a_k, -kl);
+        const V q_h = (w_h * w_h) * splat(0.5);
+        const V q_k = (w_k * w_k) * splat(0.5);
+        const M small_h = (M)(q_h < splat(87.0));
+        const M small_k = (M)(q_k < splat(87.0));
+
+        // The exponentials, each computed once for all who need it, as the
+        // one-case code shares them.  A tail's y = (|x| / 2) |x| and a
+        // series' q = (w w) / 2 are the same double whenever |w| = |x| >
+        // 1.28: halving is exact there.  So exp(-y) of the tail of h serves
+        // the series of an unreflected term for h, and the exp(-q) of a
+        // reflected term serves the tail g2 at its abscissa w a.
+        const M limit_h = tail_h.far | (~reflected_h & small_h);
+        const M limit_k = tail_k.far | (~reflected_k & small_k);
+        const V e_limit_h = exp_where(limit_h, select(tail_h.far, tail_h.y, q_h));
+        const V e_limit_k = exp_where(limit_k, select(tail_k.far, tail_k.y, q_k));
+        const M wide_h = reflected_h & small_h;
+        const M wide_k = reflected_k & small_k;
+        V e_wide_h, e_wide_k;
+        if (any(wide_h & wide_k)) {
+            e_wide_h = exp_where(wide_h, q_h);
+            e_wide_k = exp_where(wide_k, q_k);
+        } else {
+            // No lane needs both: one call serves the two.
+            e_wide_h = exp_where(wide_h | wide_k, select(wide_h, q_h, q_k));
+            e_wide_k = e_wide_h;
+        }
+
+        const V uh = splat(0.5) * tail_finish(tail_h, e_limit_h);
+        const V uk = splat(0.5) * tail_finish(tail_k, e_limit_k);
 
         const V p = hl * kl;
         V sum = uh - select((M)(p < zero), splat(0.5), zero);
         sum = select((M)(p != zero), sum + uk, sum);
 
-        Term first = prepare(-hl, a_h, uh + uh, c);
-        Term second = prepare(-kl, a_k, uk + uk, c);
+        Term first = prepare(select(reflected_h, one / a_h, a_h), reflected_h, q_h,
+                             select(small_h, select(reflected_h, e_wide_h, e_limit_h), zero), uh + uh,
+                             reflected_tail(reflected_h, w_h, e_wide_h), c);
+        Term second = prepare(select(reflected_k, one / a_k, a_k), reflected_k, q_k,
+                              select(small_k, select(reflected_k, e_wide_k, e_limit_k), zero), uk + uk,
+                              reflected_tail(reflected_k, w_k, e_wide_k), c);
         run_series(first, second);
         sum = fold(fold(sum, first), second);
 
