@@ -64,10 +64,27 @@ struct Kernel {
         }
         return v;
     }
-    static V select(M m, V a, V b) { return (V)(((M)a & m) | ((M)b & ~m)); }
+    // Every mask lane is all ones or all zeros, so a blend by the sign bit,
+    // where the target has one, chooses as the three logical operations do.
+    static V select(M m, V a, V b)
+    {
+#if defined(__x86_64__) || defined(_M_X64)
+        if constexpr (W == 4) {
+            return __builtin_ia32_blendvpd256(b, a, (V)m);
+        }
+#endif
+        return (V)(((M)a & m) | ((M)b & ~m));
+    }
     static V magnitude(V x) { return (V)((M)x & (M)splat(__builtin_bit_cast(double, 0x7FFFFFFFFFFFFFFFull))); }
     static bool any(M m)
     {
+#if defined(__x86_64__) || defined(_M_X64)
+        if constexpr (W == 4) {
+            return __builtin_ia32_movmskpd256((V)m) != 0;
+        } else {
+            return __builtin_ia32_movmskpd((V)m) != 0;
+        }
+#endif
         long long folded = 0;
         for (int i = 0; i < W; ++i) {
             folded |= m[i];
