@@ -166,20 +166,23 @@ struct Kernel {
         const V shifter = splat(0x1.8p52);
         const V shifted = x * splat(inverse_ln2_64) + shifter;
         const V nd = shifted - shifter;
-        V t_hi, t_lo, t_high, t_low, scale;
+        // The bits of shifted are those of 1.5 * 2^52 plus n.  j = n mod 64
+        // picks the table rows; 2^q, q = (n - j)/64, has the exponent field
+        // q + 1023, which ((n - j) << 46) + (1023 << 52) forms in the 64-bit
+        // lanes (the shift pushes the bits of 1.5 * 2^52 out).
+        const M n_bits = bits(shifted);
+        const M exponent_one = (M)splat(__builtin_bit_cast(double, 0x3FF0000000000000ull));
+        const V scale = from_bits(((n_bits & ~(M)splat(__builtin_bit_cast(double, 63ull))) << 46) + exponent_one);
+        const void* rows[W];
+        const void* splits[W];
         for (int i = 0; i < W; ++i) {
-            // The element is copied out first: clang 14 bit-casts a vector
-            // element in place as if it were the first.
-            const double lane = shifted[i];
-            const auto n = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits_of(lane)));
-            const int j = n & 63;
-            const int q = (n - j) / 64;
-            t_hi[i] = exp2_j64[j].hi;
-            t_lo[i] = exp2_j64[j].lo;
-            t_high[i] = exp2_j64_split[j].high;
-            t_low[i] = exp2_j64_split[j].low;
-            scale[i] = __builtin_bit_cast(double, static_cast<std::uint64_t>(q + 1023) << 52);
+            const auto j = static_cast<std::size_t>(n_bits[i] & 63);
+            rows[i] = &exp2_j64[j];
+            splits[i] = &exp2_j64_split[j];
         }
+        V t_hi, t_lo, t_high, t_low;
+        columns(rows, 0, t_hi, t_lo);
+        columns(splits, 0, t_high, t_low);
         const V r1 = x - nd * splat(ln2_64_1);
         const V r2 = nd * splat(ln2_64_2);
         const Pair r = two_sum(r1, -r2);
@@ -202,12 +205,11 @@ struct Kernel {
         const V y_lo = y0.lo + (t_low * p_head + (t_hi * p_rest + t_lo * (splat(1.0) + p.hi)));
         const Pair y = fast_two_sum(y0.hi, y_lo);
 
-        const V tiny = splat(0x1p-54);
-        const M one = (M)(x < tiny) & (M)(x > -tiny);
-        const M in_range = (M)(x >= splat(-700.0)) & (M)(x <= splat(0.0));
+        // Above -2^-54 the result is 1, which the one-case function gives.
+        const M in_range = (M)(x >= splat(-700.0)) & (M)(x <= splat(-0x1p-54));
         const M fine = decided(y.hi, y.lo, y.hi * splat(0x1p-63)) & in_range;
-        V result = select(one, splat(1.0), y.hi * scale);
-        const M rest = ~(fine | one);
+        V result = y.hi * scale;
+        const M rest = ~fine;
         if (any(rest)) {
             for (int i = 0; i < W; ++i) {
                 if (rest[i]) {
