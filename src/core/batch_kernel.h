@@ -236,19 +236,28 @@ struct Kernel {
         return {p, e};
     }
 
+    // The table point nearest to u (0 <= u <= 1) as j of j/64: (trunc(128
+    // u) + 1) >> 1, lane by lane.
+    typedef typename quorvanta::lanes::Width<W>::Index Index;
+
+    static Index table_index(V u)
+    {
+        return (__builtin_convertvector(u * splat(128.0), Index) + 1) >> 1;
+    }
+
     // atan u for 15/128 <= u <= 1 in the lanes of near, from the Taylor
     // polynomial about the nearest j/64 (arctangent.cpp's
     // atan_near_table_point); fine marks the lanes it decided.
     static V atan_near_table_point(V u, M near, M& fine)
     {
+        const V un = select(near, u, splat(0.125));
+        const Index j = table_index(un);
+        const V c = __builtin_convertvector(j, V) * splat(0x1p-6);
         const void* rows[W];
         const void* pairs[W];
-        V c;
         for (int i = 0; i < W; ++i) {
-            const int j = near[i] ? (static_cast<int>(u[i] * 128.0) + 1) >> 1 : 8;
-            rows[i] = &atan_taylor_j64[j];
-            pairs[i] = &atan_j64[j];
-            c[i] = static_cast<double>(j) * 0x1p-6;
+            rows[i] = &atan_taylor_j64[j[i]];
+            pairs[i] = &atan_j64[j[i]];
         }
         static_assert(sizeof(AtanRow) == 13 * sizeof(double), "a row of the atan table is 13 doubles");
         V f1_hi, f1_lo, f1_split_high, f1_split_low, f[9], a_hi, a_lo, unused;
@@ -259,7 +268,7 @@ struct Kernel {
         }
         columns(rows, 11, unused, f[8]);
         columns(pairs, 0, a_hi, a_lo);
-        const V d = select(near, u, splat(0.125)) - c;
+        const V d = un - c;
         const V split = splat(134217729.0) * d;
         const V d_high = split - (split - d);
         const V d_low = d - d_high;
@@ -287,15 +296,15 @@ struct Kernel {
     {
         const V vh = select(low, u, splat(0.0625));
         const V vl = splat(0.0);
-        V c, a_hi, a_lo;
-        M reduced;
+        const Index j = table_index(vh);
+        const V c = __builtin_convertvector(j, V) * splat(0x1p-6);
+        const M reduced = (M)(c > splat(0.0));
+        const void* pairs[W];
         for (int i = 0; i < W; ++i) {
-            const int j = (static_cast<int>(vh[i] * 128.0) + 1) >> 1;
-            c[i] = static_cast<double>(j) * 0x1p-6;
-            reduced[i] = j > 0 ? -1 : 0;
-            a_hi[i] = atan_j64[j].hi;
-            a_lo[i] = atan_j64[j].lo;
+            pairs[i] = &atan_j64[j[i]];
         }
+        V a_hi, a_lo;
+        columns(pairs, 0, a_hi, a_lo);
         V th = vh;
         V tl = vl;
         if (any(reduced)) {

@@ -8,6 +8,8 @@
 // types spell them once for every target; a target without a vector unit
 // runs the lanes one after the other, with the same results.
 //
+// Index holds an int per lane.
+//
 // A comparison of two vectors gives a mask: all ones in a lane where it
 // holds, all zeros where it does not (a NaN compares false).  Masks choose
 // between vectors lane by lane (select) and combine with &, | and ~.  Code
@@ -38,12 +40,14 @@ template <>
 struct Width<2> {
     typedef double Vector __attribute__((vector_size(16)));
     typedef long long Mask __attribute__((vector_size(16)));
+    typedef int Index __attribute__((vector_size(8)));
 };
 
 template <>
 struct Width<4> {
     typedef double Vector __attribute__((vector_size(32)));
     typedef long long Mask __attribute__((vector_size(32)));
+    typedef int Index __attribute__((vector_size(16)));
 };
 
 // The same double in every lane.
