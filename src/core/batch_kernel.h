@@ -369,36 +369,37 @@ struct Kernel {
 
     // normal_tail(x, selector) in two steps, with the selector after the
     // fold of the sign given as two masks (selector == 0 and selector == 1),
-    // so that exp(-y) of the tail approximation can be shared: set up finds
-    // each lane's branch and y, finish takes g = exp(-y) in the lanes of far.
+    // so that exp(-y) of the tail approximation can be shared.  Set up does
+    // all that does not need exp(-y): each lane's branch, y, the central
+    // approximation and the continued fraction of the tail (which is why
+    // the tails of a block are set up before its exponentials are
+    // computed); finish takes g = exp(-y) in the lanes of far.
     struct Tail {
         V z, y;
         M selector_0, central, far;
+        V value;        // the central approximation, +0 outside central
+        V denominator;  // of the tail approximation, in the lanes of far
     };
 
     static Tail tail_set_up(V x, M selector_0, M selector_1)
     {
-        Tail t;
-        t.z = magnitude(x);
-        t.y = (t.z * splat(0.5)) * t.z;
-        t.selector_0 = selector_0;
-        const M computed = (M)(t.z <= splat(5.0)) | (selector_1 & (M)(t.z <= splat(12.5)));
-        t.central = computed & (M)(t.z <= splat(1.28));
-        t.far = computed & ~t.central;
-        return t;
-    }
-
-    static V tail_finish(const Tail& s, V g)
-    {
-        V tail = splat(0.0);
+        Tail s;
+        s.z = magnitude(x);
+        s.y = (s.z * splat(0.5)) * s.z;
+        s.selector_0 = selector_0;
+        const M computed = (M)(s.z <= splat(5.0)) | (selector_1 & (M)(s.z <= splat(12.5)));
+        s.central = computed & (M)(s.z <= splat(1.28));
+        s.far = computed & ~s.central;
+        s.value = splat(0.0);
         if (any(s.central)) {
             const V z = s.z;
             const V y = s.y;
             V t = splat(48.6959930692) / (y + splat(5.92885724438));
             t = splat(29.8213557808) / ((y + splat(2.62433121679)) + t);
             t = (splat(0.399903438504) * y) / ((y + splat(5.75885480458)) - t);
-            tail = select(s.central, splat(0.5) - z * (splat(0.398942280444) - t), tail);
+            s.value = select(s.central, splat(0.5) - z * (splat(0.398942280444) - t), s.value);
         }
+        s.denominator = splat(1.0);
         if (any(s.far)) {
             const V z = select(s.far, s.z, splat(2.0));
             V t = splat(30.789933034) / (z + splat(3.99019417011));
@@ -406,7 +407,16 @@ struct Kernel {
             t = splat(5.29330324926) / ((z + splat(4.8385912808)) - t);
             t = splat(1.98615381364) / ((z - splat(0.151679116635)) + t);
             t = splat(1.00000615302) / ((z + splat(0.000398064794)) + t);
-            tail = select(s.far, (splat(0.398942280385) * g) / ((z - splat(3.8052e-08)) + t), tail);
+            s.denominator = (z - splat(3.8052e-08)) + t;
+        }
+        return s;
+    }
+
+    static V tail_finish(const Tail& s, V g)
+    {
+        V tail = s.value;
+        if (any(s.far)) {
+            tail = select(s.far, (splat(0.398942280385) * g) / s.denominator, tail);
         }
         return select(s.selector_0, splat(1.0) - tail, tail);
     }
@@ -521,16 +531,13 @@ struct Kernel {
         return select(m, exp(-select(m, y, splat(1.0))), splat(0.0));
     }
 
-    // normal_tail(w, 0) in the reflected lanes (the selector is 1 where w <
-    // 0, else 0), from e = exp(-w w / 2) there; +0 in the others.
-    static V reflected_tail(M reflected, V w, V e)
+    // normal_tail(w, 0) set up in the reflected lanes (the selector is 1
+    // where w < 0, else 0), and stand-ins with neither branch elsewhere.
+    static Tail reflected_tail(M reflected, V w)
     {
-        if (!any(reflected)) {
-            return splat(0.0);
-        }
-        const V x = select(reflected, w, splat(1.0));
+        const V x = select(reflected, w, splat(20.0));
         const M negative = (M)(x < splat(0.0));
-        return tail_finish(tail_set_up(x, ~negative, negative), e);
+        return tail_set_up(x, ~negative, negative);
     }
 
     // ---- bivnor ---------------------------------------------------------------
@@ -578,6 +585,8 @@ struct Kernel {
         const M reflected_k = (M)(magnitude(a_k) > one);
         const V w_h = select(reflected_h, -hl * a_h, -hl);
         const V w_k = select(reflected_k, -kl * a_k, -kl);
+        const Tail tail_wh = reflected_tail(reflected_h, w_h);
+        const Tail tail_wk = reflected_tail(reflected_k, w_k);
         const V q_h = (w_h * w_h) * splat(0.5);
         const V q_k = (w_k * w_k) * splat(0.5);
         const M small_h = (M)(q_h < splat(87.0));
@@ -614,10 +623,10 @@ struct Kernel {
 
         Term first = prepare(select(reflected_h, one / a_h, a_h), reflected_h, q_h,
                              select(small_h, select(reflected_h, e_wide_h, e_limit_h), zero), uh + uh,
-                             reflected_tail(reflected_h, w_h, e_wide_h), c);
+                             tail_finish(tail_wh, e_wide_h), c);
         Term second = prepare(select(reflected_k, one / a_k, a_k), reflected_k, q_k,
                               select(small_k, select(reflected_k, e_wide_k, e_limit_k), zero), uk + uk,
-                              reflected_tail(reflected_k, w_k, e_wide_k), c);
+                              tail_finish(tail_wk, e_wide_k), c);
         run_series(first, second);
         sum = fold(fold(sum, first), second);
 
