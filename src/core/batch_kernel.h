@@ -439,7 +439,7 @@ struct Kernel {
     // nor non-finite) are those of the one-case code after the reflection of
     // a slope beyond +-1 (marked by reflected); q is the abscissa's w^2/2,
     // e its exp(-q) where q < 87 and +0 elsewhere, g and g2 the tails the
-    // reflection needs.
+    // reflection needs; atan_a is atan a.
     struct Term {
         M reflected;
         V slope, atan_slope, g, g2;
@@ -448,14 +448,14 @@ struct Kernel {
         M slope_negligible, going;
     };
 
-    static Term prepare(V a, M reflected, V q, V e, V g, V g2, double c)
+    static Term prepare(V a, V atan_a, M reflected, V q, V e, V g, V g2, double c)
     {
         Term t;
         t.reflected = reflected;
         t.g = g;
         t.g2 = g2;
         t.slope = a;
-        t.atan_slope = atan(a);
+        t.atan_slope = atan_a;
 
         const V a2 = a * a;
         const V v = select((M)(q < splat(87.0)), splat(1.0) - e, splat(1.0));
@@ -587,6 +587,10 @@ struct Kernel {
         const V w_k = select(reflected_k, -kl * a_k, -kl);
         const Tail tail_wh = reflected_tail(reflected_h, w_h);
         const Tail tail_wk = reflected_tail(reflected_k, w_k);
+        const V slope_h = select(reflected_h, one / a_h, a_h);
+        const V slope_k = select(reflected_k, one / a_k, a_k);
+        const V atan_h = atan(slope_h);
+        const V atan_k = atan(slope_k);
         const V q_h = (w_h * w_h) * splat(0.5);
         const V q_k = (w_k * w_k) * splat(0.5);
         const M small_h = (M)(q_h < splat(87.0));
@@ -621,10 +625,10 @@ struct Kernel {
         V sum = uh - select((M)(p < zero), splat(0.5), zero);
         sum = select((M)(p != zero), sum + uk, sum);
 
-        Term first = prepare(select(reflected_h, one / a_h, a_h), reflected_h, q_h,
+        Term first = prepare(slope_h, atan_h, reflected_h, q_h,
                              select(small_h, select(reflected_h, e_wide_h, e_limit_h), zero), uh + uh,
                              tail_finish(tail_wh, e_wide_h), c);
-        Term second = prepare(select(reflected_k, one / a_k, a_k), reflected_k, q_k,
+        Term second = prepare(slope_k, atan_k, reflected_k, q_k,
                               select(small_k, select(reflected_k, e_wide_k, e_limit_k), zero), uk + uk,
                               tail_finish(tail_wk, e_wide_k), c);
         run_series(first, second);
