@@ -381,6 +381,26 @@ struct Kernel {
         V denominator;  // of the tail approximation, in the lanes of far
     };
 
+    // The central approximation, and the denominator of the tail
+    // approximation (z there is in (1.28, 12.5]).
+    static V central_value(V z, V y)
+    {
+        V t = splat(48.6959930692) / (y + splat(5.92885724438));
+        t = splat(29.8213557808) / ((y + splat(2.62433121679)) + t);
+        t = (splat(0.399903438504) * y) / ((y + splat(5.75885480458)) - t);
+        return splat(0.5) - z * (splat(0.398942280444) - t);
+    }
+
+    static V far_denominator(V z)
+    {
+        V t = splat(30.789933034) / (z + splat(3.99019417011));
+        t = splat(15.1508972451) / ((z + splat(0.742380924027)) + t);
+        t = splat(5.29330324926) / ((z + splat(4.8385912808)) - t);
+        t = splat(1.98615381364) / ((z - splat(0.151679116635)) + t);
+        t = splat(1.00000615302) / ((z + splat(0.000398064794)) + t);
+        return (z - splat(3.8052e-08)) + t;
+    }
+
     static Tail tail_set_up(V x, M selector_0, M selector_1)
     {
         Tail s;
@@ -390,25 +410,8 @@ struct Kernel {
         const M computed = (M)(s.z <= splat(5.0)) | (selector_1 & (M)(s.z <= splat(12.5)));
         s.central = computed & (M)(s.z <= splat(1.28));
         s.far = computed & ~s.central;
-        s.value = splat(0.0);
-        if (any(s.central)) {
-            const V z = s.z;
-            const V y = s.y;
-            V t = splat(48.6959930692) / (y + splat(5.92885724438));
-            t = splat(29.8213557808) / ((y + splat(2.62433121679)) + t);
-            t = (splat(0.399903438504) * y) / ((y + splat(5.75885480458)) - t);
-            s.value = select(s.central, splat(0.5) - z * (splat(0.398942280444) - t), s.value);
-        }
-        s.denominator = splat(1.0);
-        if (any(s.far)) {
-            const V z = select(s.far, s.z, splat(2.0));
-            V t = splat(30.789933034) / (z + splat(3.99019417011));
-            t = splat(15.1508972451) / ((z + splat(0.742380924027)) + t);
-            t = splat(5.29330324926) / ((z + splat(4.8385912808)) - t);
-            t = splat(1.98615381364) / ((z - splat(0.151679116635)) + t);
-            t = splat(1.00000615302) / ((z + splat(0.000398064794)) + t);
-            s.denominator = (z - splat(3.8052e-08)) + t;
-        }
+        s.value = any(s.central) ? select(s.central, central_value(s.z, s.y), splat(0.0)) : splat(0.0);
+        s.denominator = any(s.far) ? far_denominator(select(s.far, s.z, splat(2.0))) : splat(1.0);
         return s;
     }
 
@@ -421,16 +424,24 @@ struct Kernel {
         return select(s.selector_0, splat(1.0) - tail, tail);
     }
 
-    // exp(-y) in the lanes of far (y there is in (0.8192, 78.125]).
-    static V tail_exponential(const Tail& s)
-    {
-        return any(s.far) ? exp(-select(s.far, s.y, splat(2.0))) : splat(0.0);
-    }
-
+    // normal_tail in one piece, for alnorm.
     static V normal_tail(V x, M selector_0, M selector_1)
     {
-        const Tail s = tail_set_up(x, selector_0, selector_1);
-        return tail_finish(s, tail_exponential(s));
+        const V z = magnitude(x);
+        const M computed = (M)(z <= splat(5.0)) | (selector_1 & (M)(z <= splat(12.5)));
+        const M central = computed & (M)(z <= splat(1.28));
+        const M far = computed & ~central;
+        V tail = splat(0.0);
+        if (any(central)) {
+            tail = select(central, central_value(z, (z * splat(0.5)) * z), tail);
+        }
+        if (any(far)) {
+            const V zf = select(far, z, splat(2.0));
+            const V g = exp(-((zf * splat(0.5)) * zf));
+            const V denominator = far_denominator(zf);
+            tail = select(far, (splat(0.398942280385) * g) / denominator, tail);
+        }
+        return select(selector_0, splat(1.0) - tail, tail);
     }
 
     // ---- one T term -----------------------------------------------------------
