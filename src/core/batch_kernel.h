@@ -514,7 +514,7 @@ struct Kernel {
     static void run_series(Term& first, Term& second)
     {
         double l = 1.0;
-        for (int i = 0; i < 16 && any(first.going | second.going); ++i) {
+        for (int i = 0; i < 24 && any(first.going | second.going); ++i) {
             const double n = l + 1.0;
             step(first, splat(l), splat(n));
             step(second, splat(l), splat(n));
