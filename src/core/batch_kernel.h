@@ -456,6 +456,10 @@ struct Kernel {
         V slope, atan_slope, g, g2;
         // The series.
         V sum, f, k, h, q, negated_a2, tolerance;
+        // K's factor: -a^2, or +0 where the slope is negligible, which makes
+        // K (+1 at first) +0 from the first iteration on, as the one-case
+        // loop sets it.
+        V k_factor;
         M slope_negligible, going;
     };
 
@@ -478,19 +482,21 @@ struct Kernel {
         t.negated_a2 = -a2;
         t.tolerance = magnitude(splat(c) / a);
         t.slope_negligible = (M)(a2 <= splat(1e-15));
+        t.k_factor = from_bits(bits(t.negated_a2) & ~t.slope_negligible);
         t.going = (M)(t.sum > t.tolerance);
         return t;
     }
 
-    // One iteration of a term's series, in every lane; l is j before it.
-    static void step(Term& t, V l, V n)
+    // One iteration of a term's series, in every lane: n = j + 1 and
+    // divisor = j + n, with j the iteration's j before it.
+    static void step(Term& t, V n, V divisor)
     {
         const V zero = splat(0.0);
         t.h = t.h - t.f;
         const V ratio = t.q / n;
         t.f = select((M)(magnitude(t.f) <= splat(1e-15)), zero, t.f * ratio);
-        t.k = select(t.slope_negligible, zero, t.k * t.negated_a2);
-        const V term = (t.k * t.h) / (l + n);
+        t.k = t.k * t.k_factor;
+        const V term = (t.k * t.h) / divisor;
         t.sum = t.sum + from_bits(bits(term) & t.going);
         t.going = t.going & (M)(magnitude(term) > t.tolerance);
     }
@@ -513,15 +519,16 @@ struct Kernel {
     // Runs the series of two terms of every lane together.
     static void run_series(Term& first, Term& second)
     {
-        double l = 1.0;
+        V l = splat(1.0);
         for (int i = 0; i < 24 && any(first.going | second.going); ++i) {
-            const double n = l + 1.0;
-            step(first, splat(l), splat(n));
-            step(second, splat(l), splat(n));
+            const V n = l + splat(1.0);
+            const V divisor = l + n;
+            step(first, n, divisor);
+            step(second, n, divisor);
             l = n;
         }
-        finish(first, l);
-        finish(second, l);
+        finish(first, l[0]);
+        finish(second, l[0]);
     }
 
     static V fold(V sum, const Term& t)
