@@ -1,7 +1,7 @@
 // The core's two-lane batch kernel in simd128, against the one-case
-// functions of the same module, bit for bit: the module's array functions
-// use the one-case loop (the faster one in WebAssembly), so this is where
-// the lanes' bits are proven here.
+// functions of the same module, bit for bit, on both of the kernel's
+// entries (bivnor's array functions run on it; alnorm's use the one-case
+// loop, the faster one there).
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
