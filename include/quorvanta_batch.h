@@ -43,10 +43,12 @@ extern "C" {
 int quorvanta_batch_widest_lanes(void);
 
 /*
- * The lanes to pass for speed: the widest where they are four; 1 (one case
- * at a time, the one-case functions in a loop) where they are two, because
- * the one-case code already runs its two T series in two lanes and, as
- * measured, the two-lane kernel does not run faster than it.
+ * The lanes to pass for speed, for both entries: the widest where they are
+ * four; 1 (one case at a time, the one-case functions in a loop) where they
+ * are two.  Measured with SSE2 on x86-64, the two-lane kernel runs bivnor at
+ * about 0.93 of the one-case loop's time (the one-case code already runs
+ * its two T series in two lanes) but alnorm at about 1.12, so one case at a
+ * time is the choice that never loses.
  */
 int quorvanta_batch_fastest_lanes(void);
 
