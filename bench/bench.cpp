@@ -20,8 +20,10 @@
 //   alnorm/...    central and tail ranges, against 0.5 erfc(x / sqrt 2)
 //   batch/...     the batch entries (quorvanta_batch.h) on the typical
 //                 cases, with the widest lanes the machine has and with
-//                 two, against the module's call one case at a time; the
-//                 same on 4,096 cases of long series (correlations next to
+//                 two, against the module's call one case at a time and
+//                 against BVND; the widest on the typical limits with one r
+//                 (0.5) for all and on the typical cases sorted, against
+//                 both; on 4,096 cases of long series (correlations next to
 //                 +-1); alnorm's batch on the central and tail arguments
 //   threads/N     the typical call on N threads at once, against one
 //   accurate/...  the accurate family (libquorvanta_accurate.so.1) on
@@ -555,6 +557,34 @@ int main(int argc, char** argv)
                            n, n});
     comparisons.push_back({"batch/two_lanes", "batch, 2 lanes, vs the one-case call", batch_pass(typical, 2),
                            cases_pass(typical, quorvanta.bivnor), n, n});
+    comparisons.push_back({"batch/widest_vs_bvnd", "batch (widest) vs BVND", batch_pass(typical, widest),
+                           bvnd_pass(typical), n, n, no_bvnd});
+    comparisons.push_back({"batch/two_lanes_vs_bvnd", "batch, 2 lanes, vs BVND", batch_pass(typical, 2),
+                           bvnd_pass(typical), n, n, no_bvnd});
+    // The typical limits with one correlation for all cases, and the
+    // typical cases sorted (by h, then k, then r).
+    static const std::vector<Case> one_r = [] {
+        std::vector<Case> cases(typical);
+        for (Case& c : cases) {
+            c.r = 0.5;
+        }
+        return cases;
+    }();
+    static const std::vector<Case> sorted = [] {
+        std::vector<Case> cases(typical);
+        std::sort(cases.begin(), cases.end(), [](const Case& a, const Case& b) {
+            return a.h != b.h ? a.h < b.h : a.k != b.k ? a.k < b.k : a.r < b.r;
+        });
+        return cases;
+    }();
+    comparisons.push_back({"batch/one_r", "batch (widest), one r for all, vs the one-case call",
+                           batch_pass(one_r, widest), cases_pass(one_r, quorvanta.bivnor), n, n});
+    comparisons.push_back({"batch/one_r_vs_bvnd", "batch (widest), one r for all, vs BVND", batch_pass(one_r, widest),
+                           bvnd_pass(one_r), n, n, no_bvnd});
+    comparisons.push_back({"batch/sorted", "batch (widest) on sorted cases vs the one-case call",
+                           batch_pass(sorted, widest), cases_pass(sorted, quorvanta.bivnor), n, n});
+    comparisons.push_back({"batch/sorted_vs_bvnd", "batch (widest) on sorted cases vs BVND",
+                           batch_pass(sorted, widest), bvnd_pass(sorted), n, n, no_bvnd});
     const double long_count = static_cast<double>(long_series_mix.size());
     comparisons.push_back({"batch/long_series_mix", "batch (widest) on long series vs the one-case call",
                            batch_pass(long_series_mix, widest), cases_pass(long_series_mix, quorvanta.bivnor),
