@@ -21,14 +21,23 @@
 // - exp and atan run their fast paths in the lanes, rounding test
 //   included; a lane whose result the test leaves undecided, or whose
 //   argument is outside the fast path's range, gets the one-case function.
+//   Both are correctly rounded functions of their argument, so a value
+//   computed once for two uses with the same argument is the one each use
+//   would compute: the exponentials of a block are shared as the one-case
+//   code shares them (bivnor below says which are the same double).
 // - The reflection of a slope beyond +-1 is computed and kept in the lanes
 //   that have one.
 // - The T series of all lanes advance together, one iteration per step;
 //   a lane whose series has ended adds +0 from then on, which changes no
 //   sum: x + +0 is x for every x but -0, and a sum (1 - exp(-q) at first)
 //   is -0 only under rounding downwards, where -0 + +0 is -0 again.  After
-//   sixteen steps a series still going is handed to the one-case loop, in
-//   the state it has reached.
+//   24 steps a series still going is handed to the one-case loop, in the
+//   state it has reached.
+// - Work is ordered for the processor, not as the one-case code orders it:
+//   every value is the same function of the same operands, so the order in
+//   which independent values are formed changes no bit.  The tails'
+//   divisions and the slopes' atan are issued before the exponentials of
+//   the block, which they do not need, so that the chains overlap.
 #ifndef QUORVANTA_CORE_BATCH_KERNEL_H
 #define QUORVANTA_CORE_BATCH_KERNEL_H
 
