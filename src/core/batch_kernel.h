@@ -21,7 +21,7 @@
 // - exp and atan run their fast paths in the lanes, rounding test
 //   included; a lane whose result the test leaves undecided, or whose
 //   argument is outside the fast path's range, gets the one-case function.
-//   Both are correctly rounded functions of their argument, so a value
+//   Both are functions of their argument alone, so a value
 //   computed once for two uses with the same argument is the one each use
 //   would compute: the exponentials of a block are shared as the one-case
 //   code shares them (bivnor below says which are the same double).
