@@ -8,7 +8,8 @@
 // types spell them once for every target; a target without a vector unit
 // runs the lanes one after the other, with the same results.
 //
-// Index holds an int per lane.
+// Index holds an int per lane: table indices, formed from a vector of
+// doubles by a truncating conversion.
 //
 // A comparison of two vectors gives a mask: all ones in a lane where it
 // holds, all zeros where it does not (a NaN compares false).  Masks choose
