@@ -181,7 +181,8 @@ struct Kernel {
         // lanes (the shift pushes the bits of 1.5 * 2^52 out).
         const M n_bits = bits(shifted);
         const M exponent_one = (M)splat(__builtin_bit_cast(double, 0x3FF0000000000000ull));
-        const V scale = from_bits(((n_bits & ~(M)splat(__builtin_bit_cast(double, 63ull))) << 46) + exponent_one);
+        const M above_j = (M)splat(__builtin_bit_cast(double, ~63ull));
+        const V scale = from_bits(((n_bits & above_j) << 46) + exponent_one);
         const void* rows[W];
         const void* splits[W];
         for (int i = 0; i < W; ++i) {
@@ -275,7 +276,7 @@ struct Kernel {
         for (int m = 0; m < 8; m += 2) {
             columns(rows, 4 + m, f[m], f[m + 1]);
         }
-        columns(rows, 11, unused, f[8]);
+        columns(rows, 11, unused, f[8]);  // the thirteenth double, read as the pair that ends the row
         columns(pairs, 0, a_hi, a_lo);
         const V d = un - c;
         const V split = splat(134217729.0) * d;
@@ -482,7 +483,8 @@ struct Kernel {
         t.atan_slope = atan_a;
 
         const V a2 = a * a;
-        const V v = select((M)(q < splat(87.0)), splat(1.0) - e, splat(1.0));
+        // 1 - exp(-q) where q < 87, else 1: e is +0 there, and 1 - +0 is 1.
+        const V v = splat(1.0) - e;
         t.sum = v;
         t.f = e * q;
         t.k = splat(1.0);
