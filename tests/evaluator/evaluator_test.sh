@@ -199,8 +199,6 @@ printf '1;0.5;0,25\n' | "$tool" csv --decimal=. bivnor >"$work/out" || fail "csv
 [ "$(tail -1 "$work/out")" = "1;0.5;0,25;$("$tool" bivnor 1 0.5 0.25 | tr ' ' ';')" ] || fail "csv --decimal=.: $(cat "$work/out")"
 printf '1,2\n' | "$tool" csv --separator=';' alnorm >"$work/out" 2>&1; status=$?
 [ $status -eq 2 ] && grep -q "takes 2 arguments, got 1" "$work/out" || fail "csv --separator: $(cat "$work/out")"
-printf '"1,1,0.5\n2,2,0.5\n' | "$tool" csv bivnor >"$work/out" 2>"$work/err"
-grep -qx "quorvanta: line 1: a quote opened in this record is never closed" "$work/err" || fail "open quote: $(cat "$work/err")"
 printf 'x,upper\n1,1\n' | iconv -t UTF-16LE | "$tool" csv alnorm >"$work/out" 2>"$work/err"; status=$?
 [ $status -eq 2 ] && grep -q "UTF-16 text without a byte-order mark" "$work/err" && [ "$(wc -l <"$work/err")" -eq 1 ] \
     || fail "UTF-16 without a mark: $status $(cat "$work/err")"
@@ -211,6 +209,92 @@ printf '\357\273\277bivnor 1 1 0.5\ralnorm 1 1\r\n' | "$tool" >"$work/out" 2>&1 
 printf '\357\273\277alnorm 1 1 0x3FC44ED0BB7AF370\n' | "$tool" check - >"$work/out" 2>&1 || fail "check with a BOM: $(cat "$work/out")"
 printf 'alnorm 1 1\n' | iconv -t UTF-16 | "$tool" >"$work/out" 2>&1 || fail "batch in UTF-16: $(cat "$work/out")"
 [ "$(cat "$work/out")" = "0.15865525392828372 0x3FC44ED0BB7AF370" ] || fail "batch in UTF-16: $(cat "$work/out")"
+
+# No input is lost or misread.  A UTF-16 file of many read blocks (a real
+# export repeated) gives the answers and messages of its UTF-8 form.
+iconv -f UTF-16 -t UTF-8 "$fixtures/calc/utf16.txt" >"$work/once.txt"
+for i in $(seq 100); do cat "$work/once.txt"; done >"$work/many.csv"
+seq 3000 | sed 's/.*/bivnor 0.& -1 0.5/' >"$work/many.txt"
+for mode in "csv bivnor" ""; do
+    input=$work/many.txt; [ -n "$mode" ] && input=$work/many.csv
+    iconv -t UTF-16 "$input" >"$work/many16"
+    # shellcheck disable=SC2086
+    "$tool" $mode <"$input" >"$work/out8" 2>"$work/err8"; status8=$?
+    # shellcheck disable=SC2086
+    "$tool" $mode <"$work/many16" >"$work/out16" 2>"$work/err16"; status=$?
+    [ $status -eq $status8 ] && [ "$(wc -l <"$work/out8")" -ge 900 ] && cmp -s "$work/out8" "$work/out16" \
+        && cmp -s "$work/err8" "$work/err16" \
+        || fail "'$mode': a $(wc -c <"$work/many16")-byte UTF-16 file differs from its UTF-8 form (status $status)"
+done
+# A quote inside an unquoted field is an error for that record alone; the
+# next line starts a new record.
+printf '1,1,0.5\n1,1",0.5\n2,2,0.5\n3,3,0.5"\n4,4,0.5\n' | "$tool" csv bivnor >"$work/out" 2>"$work/err"; status=$?
+printf '%s\n' h,k,r,p,bits "1,1,0.5,$("$tool" bivnor 1 1 0.5 | tr ' ' ,)" ,,,, "2,2,0.5,$("$tool" bivnor 2 2 0.5 | tr ' ' ,)" \
+    ,,,, "4,4,0.5,$("$tool" bivnor 4 4 0.5 | tr ' ' ,)" >"$work/expected"
+cmp -s "$work/out" "$work/expected" && [ $status -eq 2 ] || fail "stray quotes: $status $(cat "$work/out")"
+[ "$(cut -d: -f2 "$work/err" | tr '\n' ' ')" = " line 2  line 4 " ] || fail "stray quotes said: $(cat "$work/err")"
+# A quote never closed costs its own row: reading resumes at the next line,
+# at the end of the input or after 64 lines.
+{ echo '"1,1,0.5'; seq 200 | sed 's/.*/1,1,0.5/'; } | "$tool" csv bivnor >"$work/out" 2>"$work/err"; status=$?
+[ $status -eq 2 ] && [ "$(grep -c 0x3FB000EC7838AE5C "$work/out")" -eq 200 ] && [ "$(wc -l <"$work/out")" -eq 202 ] \
+    || fail "an unclosed quote over 200 lines: $status $(wc -l <"$work/out") rows"
+grep -qx "quorvanta: line 1: a quote opened in this record is not closed within 64 lines or 1048576 bytes" "$work/err" \
+    && [ "$(wc -l <"$work/err")" -eq 1 ] || fail "an unclosed quote over 200 lines said: $(head -3 "$work/err")"
+printf '"1,1,0.5\n2,2,0.5\n' | "$tool" csv bivnor >"$work/out" 2>"$work/err"
+grep -qx "quorvanta: line 1: a quote opened in this record is never closed" "$work/err" || fail "open quote: $(cat "$work/err")"
+[ "$(tail -1 "$work/out")" = "2,2,0.5,$("$tool" bivnor 2 2 0.5 | tr ' ' ,)" ] || fail "open quote lost line 2: $(cat "$work/out")"
+# A UTF-16 file cut inside its last character (an odd byte, a high surrogate
+# with no low one) is an error for its last line, never read as if the
+# character were not there.
+printf 'bivnor 1 1 0.5\nbivnor 1 1 0.55' | iconv -t UTF-16LE | head -c -1 >"$work/odd"
+printf 'bivnor 1 1 0.5\nbivnor 1 1 0.5' | iconv -t UTF-16LE >"$work/surrogate"
+printf '\000\330' >>"$work/surrogate"
+for cut in odd surrogate; do
+    { printf '\377\376'; cat "$work/$cut"; } | "$tool" >"$work/out" 2>"$work/err"; status=$?
+    [ $status -eq 2 ] && [ "$(cat "$work/out")" = "$("$tool" bivnor 1 1 0.5)" ] \
+        && grep -qx "quorvanta: line 2: the input ends inside a UTF-16 character.*" "$work/err" \
+        || fail "UTF-16 cut inside a character ($cut): $status $(cat "$work/out" "$work/err")"
+done
+# A decimal comma reads at any length the point does.
+digits=0.$(seq 100 | tr -d '\n')
+printf '%s;1;0,5\n' "$(echo "$digits" | tr . ,)" | "$tool" csv bivnor >"$work/out" 2>&1 \
+    && [ "$(tail -1 "$work/out" | cut -d';' -f5)" = "$("$tool" bivnor "$digits" 1 0.5 | cut -d' ' -f2)" ] \
+    || fail "a long number with a decimal comma: $(cat "$work/out")"
+# A line longer than any call is refused, named, and skipped without being
+# held: memory stays bounded (a 1 GB line in under 64 MB), and the lines
+# around it are answered.
+if command -v python3 >/dev/null; then
+    for mode in "" "csv bivnor" "check -"; do
+        python3 - "$tool" $mode >"$work/out" 2>&1 <<'PYTHON' || fail "a 1 GB line in '$mode': $(head -c 600 "$work/out")"
+import resource, subprocess, sys, threading
+mode = sys.argv[2:]
+calls = {"csv": (b"1,1,0.5", b"2,2,0.5"), "check": (b"bivnor 1 1 0.5 0x3FB000EC7838AE5C", b"bivnor 1 1 0.5 0x3FB000EC7838AE5C")}
+first, last = calls.get(mode[0] if mode else "", (b"bivnor 1 1 0.5", b"bivnor 2 2 0.5"))
+tool = subprocess.Popen(sys.argv[1:], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+read = {}
+readers = [threading.Thread(target=lambda name=name: read.update({name: getattr(tool, name).read()}))
+           for name in ("stdout", "stderr")]
+for reader in readers:
+    reader.start()
+tool.stdin.write(first + b"\n")
+block = b"7" * (1 << 20)
+for _ in range(1024):
+    tool.stdin.write(block)
+tool.stdin.write(b"\n" + last + b"\n")
+tool.stdin.close()
+tool.wait()
+for reader in readers:
+    reader.join()
+peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024
+print(tool.returncode, peak, "MB", read["stdout"].decode()[-300:], read["stderr"].decode())
+assert tool.returncode == 2 and peak < 64, "status or memory"
+assert read["stderr"].startswith(b"quorvanta: line 2: the line is 1073741824 bytes long"), "the message"
+checked = mode and mode[0] == "check"
+assert read["stdout"].count(b"0x") == (0 if checked else 2), "the answers"
+assert not checked or read["stdout"].startswith(b"checked 2 cases: 0 differ, 1 bad lines"), "the cases checked"
+PYTHON
+    done
+fi
 
 # One sign for the selector; the printed bit pattern is not a hex float.
 expect_error "not a 32-bit signed integer: '+-0'" alnorm 1 +-0

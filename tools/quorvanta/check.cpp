@@ -43,8 +43,8 @@ int check_file(Output& out, const Module& module, int fd, const std::string& nam
         ++bad_lines;
     };
     for (long number = 1; reader.next(line); ++number) {
-        if (!is_text(line, problem)) {
-            bad(number, problem);
+        if (!reader.line_problem().empty() || !is_text(line, problem)) {
+            bad(number, reader.line_problem().empty() ? problem : reader.line_problem());
             continue;
         }
         split_words(line, words);

@@ -15,10 +15,6 @@ namespace quorvanta::tool {
 // Splits a line into words separated by spaces or tabs.
 void split_words(std::string_view line, std::vector<std::string_view>& words);
 
-// A line is text when it holds no control character but tabs; otherwise
-// says what and where, and returns false.
-bool is_text(const std::string& line, std::string& problem);
-
 std::string line_name(long number);
 
 // One call given as words (line 0 is the command line), printed with the

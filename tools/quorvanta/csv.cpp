@@ -1,125 +1,17 @@
-// csv FUNCTION: one call per record of a spreadsheet's CSV export.
-//
-// Records as RFC 4180 and the spreadsheets write them: fields separated by
-// a comma, a semicolon or a tab (detected from the first record), optionally
-// in double quotes, with "" for a quote and separators and line breaks
-// inside quotes; spaces around a field are ignored.  Every output row has
-// the function's arguments' columns, then p and bits, so the columns line
-// up whatever the input row held.
+// csv FUNCTION: one call per record of a spreadsheet's CSV export
+// (records.h says how records are read).  Every output row has the
+// function's arguments' columns, then p and bits, so the columns line up
+// whatever the input row held, and every record has its row, in order.
 #include <cstdio>
 
 #include "commands.h"
 #include "input.h"
 #include "numbers.h"
+#include "records.h"
 
 namespace quorvanta::tool {
 namespace {
 
-
-// The fields of one record; the strings are kept between records so that
-// their storage is reused.
-struct Fields {
-    std::vector<std::string> items;
-    std::size_t count = 0;
-
-    std::string& add()
-    {
-        if (count == items.size()) {
-            items.emplace_back();
-        }
-        std::string& field = items[count++];
-        field.clear();
-        return field;
-    }
-    bool all_empty() const
-    {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!items[i].empty()) {
-                return false;
-            }
-        }
-        return true;
-    }
-};
-
-std::size_t count_quotes(std::string_view text)
-{
-    std::size_t quotes = 0;
-    for (const char c : text) {
-        quotes += c == '"';
-    }
-    return quotes;
-}
-
-// The separator of a file: a semicolon or a tab outside quotes in its first
-// record, else a comma.  Spreadsheets that write decimal commas separate
-// with semicolons, so a semicolon wins over commas.
-char detect_separator(std::string_view record)
-{
-    bool quoted = false, semicolon = false, tab = false;
-    for (const char c : record) {
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted) {
-            semicolon |= c == ';';
-            tab |= c == '\t';
-        }
-    }
-    return semicolon ? ';' : tab ? '\t' : ',';
-}
-
-// Splits a record into fields.  False for a quote left open or text after
-// a closing one.
-bool split_record(std::string_view record, char separator, Fields& fields)
-{
-    fields.count = 0;
-    const auto blank = [separator](char c) { return c == ' ' || (c == '\t' && separator != '\t'); };
-    std::size_t i = 0;
-    for (;;) {
-        while (i < record.size() && blank(record[i])) {
-            ++i;
-        }
-        std::string& field = fields.add();
-        if (i < record.size() && record[i] == '"') {
-            ++i;
-            for (;;) {
-                if (i >= record.size()) {
-                    return false;
-                }
-                if (record[i] == '"') {
-                    if (i + 1 < record.size() && record[i + 1] == '"') {
-                        field.push_back('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field.push_back(record[i++]);
-            }
-            while (i < record.size() && blank(record[i])) {
-                ++i;
-            }
-            if (i < record.size() && record[i] != separator) {
-                return false;
-            }
-        } else {
-            const std::size_t begin = i;
-            while (i < record.size() && record[i] != separator) {
-                ++i;
-            }
-            std::size_t end = i;
-            while (end > begin && blank(record[end - 1])) {
-                --end;
-            }
-            field.assign(record.substr(begin, end - begin));
-        }
-        if (i >= record.size()) {
-            return true;
-        }
-        ++i;  // the separator
-    }
-}
 
 class CsvWriter {
 public:
@@ -127,7 +19,9 @@ public:
 
     void field(std::string_view text)
     {
-        bool plain = text.empty() || (text.front() != ' ' && text.back() != ' ');
+        // Blanks around a field are not read back, so such a field is quoted.
+        const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+        bool plain = text.empty() || (!blank(text.front()) && !blank(text.back()));
         for (const char c : text) {
             plain &= c != separator_ && c != '"' && c != '\n' && c != '\r';
         }
@@ -198,11 +92,11 @@ int evaluate_csv(Output& out, const Module& module, std::string_view function, i
 {
     const std::size_t arity = arity_of(function);
     const char* const* names = argument_names_of(function);
-    LineReader reader(fd, out);
-    std::string line, record, problem;
-    Fields fields;
+    LineReader lines(fd, out);
+    RecordReader reader(lines, options.separator);
+    Record record;
+    std::string problem;
     std::vector<std::string_view> arguments;
-    char separator = options.separator;
     char decimal_mark = options.decimal_mark;
     bool first_record = true;
     int status = 0;
@@ -213,40 +107,14 @@ int evaluate_csv(Output& out, const Module& module, std::string_view function, i
         status = 2;
     };
 
-    for (long number = 1; reader.next(line); ++number) {
-        // One record: lines joined while a quote is open.
-        const long first_line = number;
-        std::string text_problem;
-        is_text(line, text_problem);
-        record.swap(line);
-        bool open = count_quotes(record) % 2 != 0;
-        while (open && reader.next(line)) {
-            ++number;
-            if (text_problem.empty() && !is_text(line, text_problem)) {
-                text_problem = "line " + std::to_string(number) + " of the record: " + text_problem;
-            }
-            record.push_back('\n');
-            record.append(line);
-            open = (count_quotes(line) % 2 != 0) != open;
-        }
-        // A blank line is skipped; in a file separated by tabs a line of
-        // tabs is a row of empty cells.
-        if (!open && text_problem.empty() && record.find_first_not_of(" \t") == std::string::npos &&
-            (record.find('\t') == std::string::npos || (separator != 0 ? separator : detect_separator(record)) != '\t')) {
-            continue;
-        }
-
-        if (first_record) {
-            if (separator == 0) {
-                separator = detect_separator(record);
-            }
-            writer = &writers[separator == ',' ? 0 : separator == ';' ? 1 : 2];
-        }
+    while (reader.next(record)) {
+        const char separator = reader.separator() != 0 ? reader.separator() : ',';
         const bool decimal_comma = separator != ',';
-        const bool split = text_problem.empty() && !open && split_record(record, separator, fields);
+        Fields& fields = record.fields;
         if (first_record) {
             first_record = false;
-            if (split && is_header(fields, decimal_comma)) {
+            writer = &writers[separator == ',' ? 0 : separator == ';' ? 1 : 2];
+            if (record.problem.empty() && is_header(fields, decimal_comma)) {
                 writer->fields(fields, arity);
                 writer->field("p");
                 out.put("bits");
@@ -260,10 +128,8 @@ int evaluate_csv(Output& out, const Module& module, std::string_view function, i
             out.put("bits");
             writer->end();
         }
-        if (!split) {
-            row_error(first_line, !text_problem.empty() ? text_problem
-                                  : open ? "a quote opened in this record is never closed"
-                                         : "not a CSV record: text follows a closing quote");
+        if (!record.problem.empty()) {
+            row_error(record.first_line, record.problem);
             for (std::size_t i = 0; i <= arity; ++i) {
                 writer->no_result();
             }
@@ -285,26 +151,26 @@ int evaluate_csv(Output& out, const Module& module, std::string_view function, i
         }
         double value = 0.0;
         if (fields.count > arity) {
-            row_error(first_line, "the record has " + std::to_string(fields.count) + " fields, but '" +
-                                      std::string(function) + "' takes " + std::to_string(arity));
+            row_error(record.first_line, "the record has " + std::to_string(fields.count) + " fields, but '" +
+                                             std::string(function) + "' takes " + std::to_string(arity));
             writer->no_result();
         } else {
             arguments.assign(fields.items.begin(), fields.items.begin() + static_cast<std::ptrdiff_t>(fields.count));
             if (evaluate(module, function, arguments.data(), arguments.size(), value, problem, decimal_comma)) {
                 writer->result(value, decimal_mark);
             } else {
-                row_error(first_line, problem);
+                row_error(record.first_line, problem);
                 writer->no_result();
             }
         }
         writer->end();
     }
-    if (!reader.problem().empty()) {
-        report(out, "", "cannot read the input: " + reader.problem());
+    if (!lines.problem().empty()) {
+        report(out, "", "cannot read the input: " + lines.problem());
         return 2;
     }
     if (first_record) {
-        const char sep = separator == 0 ? ',' : separator;
+        const char sep = options.separator == 0 ? ',' : options.separator;
         for (std::size_t i = 0; i < arity; ++i) {
             out.put(names[i]);
             out.put(sep);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "numbers.h"
@@ -80,7 +81,10 @@ bool LineReader::fill()
         raw_.resize(block + 2);
     }
     unsigned char* target = utf16 ? raw_.data() + raw_kept_ : reinterpret_cast<unsigned char*>(buffer_.data());
-    const std::size_t room = utf16 ? block : buffer_.size();
+    // Until the encoding is known a block may turn out to be UTF-16, whose
+    // bytes go to raw_ and may take half as many again in UTF-8: the first
+    // read is no larger than a UTF-16 one.
+    const std::size_t room = utf16 || encoding_ == Encoding::unknown ? block : buffer_.size();
     ssize_t n = 0;
     do {
         n = ::read(fd_, target, room);
@@ -92,6 +96,15 @@ bool LineReader::fill()
     }
     if (n == 0) {
         at_end_ = true;
+        if (utf16 && (raw_kept_ != 0 || high_surrogate_ != 0)) {
+            // The last character is cut: it stands as U+FFFD, and its line
+            // is refused, never read as if the character were not there.
+            raw_kept_ = 0;
+            high_surrogate_ = 0;
+            broken_end_ = true;
+            append_utf8(buffer_, end_, 0xFFFD);
+            return true;
+        }
         return false;
     }
     std::size_t size = static_cast<std::size_t>(n);
@@ -142,12 +155,36 @@ bool LineReader::fill()
     return true;
 }
 
+// Appends to the line while it is within the limit; past it the line is
+// dropped and only its length counted.
+void LineReader::take(const char* begin, std::size_t count, std::string& line)
+{
+    length_ += count;
+    if (length_ <= longest_) {
+        line.append(begin, count);
+    } else if (!line.empty()) {
+        line.clear();
+        line.shrink_to_fit();
+    }
+}
+
 bool LineReader::next(std::string& line)
 {
     line.clear();
+    line_problem_.clear();
+    length_ = 0;
+    const auto finish = [&]() {
+        if (length_ > longest_) {
+            line_problem_ = "the line is " + std::to_string(length_) + " bytes long, longer than any call (at most " +
+                            std::to_string(longest_) + "); skipped";
+        } else if (broken_end_ && start_ == end_ && at_end_) {
+            line_problem_ = "the input ends inside a UTF-16 character (an odd last byte or an unpaired surrogate)";
+        }
+        return true;
+    };
     for (;;) {
         if (start_ == end_ && !fill()) {
-            return !line.empty();
+            return length_ != 0 ? finish() : false;
         }
         if (after_cr_) {
             after_cr_ = false;
@@ -162,19 +199,47 @@ bool LineReader::next(std::string& line)
         const std::size_t span = newline != nullptr ? static_cast<std::size_t>(newline - begin) : left;
         const char* cr = static_cast<const char*>(std::memchr(begin, '\r', span));
         if (cr != nullptr) {
-            line.append(begin, cr);
+            take(begin, static_cast<std::size_t>(cr - begin), line);
             start_ = static_cast<std::size_t>(cr - buffer_.data()) + 1;
             after_cr_ = true;
-            return true;
+            return finish();
         }
         if (newline != nullptr) {
-            line.append(begin, newline);
+            take(begin, span, line);
             start_ = static_cast<std::size_t>(newline - buffer_.data()) + 1;
-            return true;
+            return finish();
         }
-        line.append(begin, left);
+        take(begin, left, line);
         start_ = end_;
     }
+}
+
+bool is_text(const std::string& line, std::string& problem)
+{
+    // One pass without branches over the line, the search only if it fails.
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    bool control = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        control |= (bytes[i] < 0x20 && bytes[i] != '\t') | (bytes[i] == 0x7F);
+    }
+    if (!control) {
+        return true;
+    }
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const unsigned char c = bytes[i];
+        if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            char text[80];
+            std::snprintf(text, sizeof text, "not text: %s at column %zu", c == 0 ? "a NUL byte" : "a control character",
+                          i + 1);
+            problem = text;
+            if (c != 0) {
+                std::snprintf(text, sizeof text, " (0x%02X)", c);
+                problem += text;
+            }
+            break;
+        }
+    }
+    return false;
 }
 
 int open_input(Output& out, const std::string& path)

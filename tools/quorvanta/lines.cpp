@@ -26,34 +26,6 @@ void split_words(std::string_view line, std::vector<std::string_view>& words)
     }
 }
 
-bool is_text(const std::string& line, std::string& problem)
-{
-    // One pass without branches over the line, the search only if it fails.
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line.data());
-    bool control = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        control |= (bytes[i] < 0x20 && bytes[i] != '\t') | (bytes[i] == 0x7F);
-    }
-    if (!control) {
-        return true;
-    }
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const unsigned char c = bytes[i];
-        if ((c < 0x20 && c != '\t') || c == 0x7F) {
-            char text[80];
-            std::snprintf(text, sizeof text, "not text: %s at column %zu", c == 0 ? "a NUL byte" : "a control character",
-                          i + 1);
-            problem = text;
-            if (c != 0) {
-                std::snprintf(text, sizeof text, " (0x%02X)", c);
-                problem += text;
-            }
-            break;
-        }
-    }
-    return false;
-}
-
 std::string line_name(long number) { return "line " + std::to_string(number); }
 
 int evaluate_words(Output& out, const Module& module, const std::vector<std::string_view>& words, long number,
@@ -83,8 +55,8 @@ int evaluate_lines(Output& out, const Module& module, int fd, bool with_input)
     std::string line, problem;
     std::vector<std::string_view> words;
     for (long number = 1; reader.next(line); ++number) {
-        if (!is_text(line, problem)) {
-            report(out, line_name(number), problem);
+        if (!reader.line_problem().empty() || !is_text(line, problem)) {
+            report(out, line_name(number), reader.line_problem().empty() ? problem : reader.line_problem());
             status = 2;
             continue;
         }

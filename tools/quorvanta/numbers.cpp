@@ -77,16 +77,17 @@ Parsed parse_double(std::string_view token, double& value, bool decimal_comma)
         negative = t[0] == '-';
         t.remove_prefix(1);
     }
-    // A decimal comma becomes a point in a copy; a token with both is not
-    // a number (no thousands separators).
-    char copy[64];
-    if (decimal_comma && t.size() < sizeof copy && t.find(',') != std::string_view::npos) {
+    // A decimal comma becomes a point in a copy, of any length the point
+    // form may have; a token with both is not a number (no thousands
+    // separators).
+    std::string copy;
+    if (decimal_comma && t.find(',') != std::string_view::npos) {
         if (t.find('.') != std::string_view::npos || t.find(',') != t.rfind(',')) {
             return Parsed::not_a_number;
         }
-        std::memcpy(copy, t.data(), t.size());
+        copy.assign(t);
         copy[t.find(',')] = '.';
-        t = std::string_view(copy, t.size());
+        t = copy;
     }
     double magnitude = 0.0;
     if (equal_ignoring_case(t, "inf") || equal_ignoring_case(t, "infinity")) {
