@@ -19,12 +19,7 @@ public:
 
     void field(std::string_view text)
     {
-        // Blanks around a field are not read back, so such a field is quoted.
-        const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-        bool plain = text.empty() || (!blank(text.front()) && !blank(text.back()));
-        for (const char c : text) {
-            plain &= c != separator_ && c != '"' && c != '\n' && c != '\r';
-        }
+        const bool plain = !needs_quotes(text, separator_);
         if (plain) {
             out_.put(text);
         } else {

@@ -166,6 +166,20 @@ bool split_record(std::string_view record, char separator, Fields& fields, std::
     return true;
 }
 
+bool needs_quotes(std::string_view field, char separator)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (!field.empty() && (blank(field.front()) || blank(field.back()))) {
+        return true;
+    }
+    for (const char c : field) {
+        if (c == separator || c == '"' || c == '\n' || c == '\r') {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool RecordReader::next_line(std::string& line, long& number, std::string& problem)
 {
     problem.clear();

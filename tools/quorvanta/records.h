@@ -52,6 +52,10 @@ char detect_separator(std::string_view record);
 // is no record.
 bool split_record(std::string_view record, char separator, Fields& fields, std::string& problem);
 
+// Whether a field must be written in quotes to read back as it is: it holds
+// the separator, a quote or a line break, or starts or ends with a blank.
+bool needs_quotes(std::string_view field, char separator);
+
 class RecordReader {
 public:
     static constexpr long longest_record_lines = 64;
