@@ -12,6 +12,18 @@
  * state, and may be called from any number of threads at once.  A NaN
  * argument gives NaN; infinities give the limits.
  *
+ * Floating-point environment: the results above are those of the default
+ * environment (round to nearest, subnormals kept).  Under another rounding
+ * mode, or with subnormals flushed, the arithmetic rounds as it is told and
+ * results may move by a few units (more where they are subnormal); the
+ * mode itself is left as it is.  Status flags: a quiet NaN argument goes
+ * through without raising any flag.  Otherwise inexact and underflow may be
+ * raised (underflow is ordinary in the tails), and, for the bivariate
+ * functions only, invalid, overflow and division by zero may be raised by
+ * intermediate steps when a limit is beyond 2^27 or below 2^-500 in
+ * magnitude (but neither 0 nor infinite): a host that unmasks those traps
+ * should not pass such limits.  The results are as stated either way.
+ *
  * The library is libquorvanta_accurate.so.1 (Linux), beside the module.
  */
 #ifndef QUORVANTA_ACCURATE_H

@@ -587,9 +587,11 @@ Scaled lower_orthant(double x, double y, double rho)
     return sum(base, plackett_integral(x, y, rho));
 }
 
+// A NaN is caught by equality before the ordered comparisons, which would
+// raise the invalid flag for a quiet NaN.
 bool bad_arguments(double x, double y, double rho)
 {
-    return !(x == x) || !(y == y) || !(rho >= -1.0 && rho <= 1.0);
+    return !(x == x) || !(y == y) || !(rho == rho) || !(rho >= -1.0 && rho <= 1.0);
 }
 
 // Phi2 with infinite limits: true when the value is decided without the
@@ -818,7 +820,13 @@ double bivariate_density(double x, double y, double rho) noexcept
         const bool on_line = rho == 1.0 ? x == y : x == -y;
         return on_line ? infinity : 0.0;
     }
-    if (x == infinity || x == -infinity || y == infinity || y == -infinity) {
+    // The quadratic form is at least max(x^2, y^2) (its minimum over y is
+    // x^2, at y = rho x), so beyond 2^27 the exponent is below -2^53, while
+    // the scale 1/(2 pi s) is below 2^27 (s >= 2^-26.5 for |rho| < 1): the
+    // density is far below the least subnormal, and +0 its correct rounding
+    // (infinite limits included).  Returned here, the squares cannot
+    // overflow (and raise overflow and invalid).
+    if (x > 0x1p27 || x < -0x1p27 || y > 0x1p27 || y < -0x1p27) {
         return 0.0;
     }
     // exp(-(x^2 - 2 rho x y + y^2) / (2 (1 - rho)(1 + rho))) / (2 pi s)
