@@ -548,15 +548,66 @@ Scaled plackett_integral(double x, double y, double rho)
     return {dd::multiply(total, one_over_2pi), base_exponent};
 }
 
-// Phi2(0, 0; rho) = atan(sqrt((1 + rho)/(1 - rho))) / pi.
+// sin and cos of theta, |theta| <= pi/2, as double-doubles: their Taylor
+// series to theta^37, whose tail is below 2^-112, by Horner's rule in
+// theta^2 with exact integer divisors.
+void sine_and_cosine(double theta, DoublePair& sine, DoublePair& cosine)
+{
+    const DoublePair square = two_prod(theta, theta);
+    DoublePair s = dd::of(1.0);
+    DoublePair c = dd::of(1.0);
+    for (int n = 18; n >= 1; --n) {
+        const double even = 2.0 * n;
+        s = dd::add(dd::negated(dd::divide(dd::multiply(square, s), dd::of(even * (even + 1.0)))), 1.0);
+        c = dd::add(dd::negated(dd::divide(dd::multiply(square, c), dd::of((even - 1.0) * even))), 1.0);
+    }
+    sine = dd::multiply(s, theta);
+    cosine = c;
+}
+
+// Phi2(0, 0; rho) = atan(t) / pi, t = sqrt((1 + rho)/(1 - rho)), |rho| < 1,
+// to about 2^-100 relative.  atan(t) is the correctly rounded angle plus
+// delta = tan(atan t - angle) = (t cos - sin)/(cos + t sin) at the angle:
+// delta is below 2^-53 of it, so atan(delta) = delta to 2^-159.
 Scaled centre(double rho)
 {
     const DoublePair ratio = dd::divide(two_sum(1.0, rho), two_sum(1.0, -rho));
     const DoublePair t = dd::square_root(ratio);
     const double angle = quorvanta::portable::atan_accurate(t.hi);
-    // atan(t + dt) = atan(t) + dt / (1 + t^2)
-    const DoublePair value = dd::add(dd::of(angle), t.lo / (1.0 + t.hi * t.hi));
+    DoublePair sine{}, cosine{};
+    sine_and_cosine(angle, sine, cosine);
+    const DoublePair delta = dd::divide(dd::subtract(dd::multiply(t, cosine), sine),
+                                        dd::add(cosine, dd::multiply(t, sine)));
+    const DoublePair value = dd::add(delta, angle);
     return {dd::multiply(value, one_over_pi), {0.0, 0.0}};
+}
+
+// Phi2(x, y; rho) near the origin, |x| <= |y| <= 2^-24 s, s = sqrt(1 - rho^2):
+// its Taylor polynomial to third order,
+//
+//   Phi2(0, 0; rho) + (x + y)/(2 sqrt(2 pi)) + (x y - rho (x^2 + y^2)/2)/(2 pi s)
+//                   - (x^3 + y^3)/(12 sqrt(2 pi)).
+//
+// (The first derivatives at 0 are phi(0)/2, the second -rho/(2 pi s) and
+// 1/(2 pi s) = phi2(0, 0), the third -phi(0)/2 for d^3/dx^3 and d^3/dy^3 and
+// 0 for the mixed ones.)  The terms of order k >= 4 carry 1/s^(k-1), so
+// the remainder is of order (|y|/s)^4 s relative to Phi2(0, 0) >= s/(2 pi):
+// below 2^-90.  The correction beside Phi2(0, 0) is at most 2^-20 of it and
+// is formed in doubles.  Here the integral's Gaussian would be 2^24/s wide
+// and its pieces too long for the rule; the expansion is exact enough.
+bool near_origin(double x, double y, double rho, Scaled& value)
+{
+    const double s = quorvanta::math::sqrt((1.0 - rho) * (1.0 + rho));
+    const double magnitude = y < 0.0 ? -y : y;
+    if (!(magnitude <= 0x1p-24 * s)) {
+        return false;
+    }
+    const double first = (x + y) * (0.5 * one_over_sqrt_2pi.hi);
+    const double second = (x * y - rho * (0.5 * (x * x + y * y))) * (one_over_2pi.hi / s);
+    const double third = (x * x * x + y * y * y) * (one_over_sqrt_2pi.hi / 12.0);
+    const Scaled origin = centre(rho);
+    value = {dd::add(origin.m, (first + second) - third), {0.0, 0.0}};
+    return true;
 }
 
 // Phi2(x, y; rho) for finite x, y and |rho| <= 1.
@@ -581,8 +632,9 @@ Scaled lower_orthant(double x, double y, double rho)
     if (rho == -1.0) {
         return base;
     }
-    if (y == 0.0) {
-        return centre(rho);
+    Scaled value{};
+    if (near_origin(x, y, rho, value)) {
+        return value;
     }
     return sum(base, plackett_integral(x, y, rho));
 }
