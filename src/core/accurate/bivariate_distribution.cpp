@@ -438,22 +438,29 @@ DoublePair side_in_u(const Shape& s, double side, DoublePair from, DoublePair to
     }
     const DoublePair v_bottom = dd::divide(dd::of(1.0), to);
     const DoublePair lambda = dd::of(s.lambda);
+    // From a start v1 on whose scale the integrand turns (the factor's turn
+    // lies there), up to a top far above it: smooth in v = v1 e^t.
+    const auto in_log_v = [&s, side, &v_top](DoublePair v1) {
+        const DoublePair ratio = dd::divide(v_top, v1);
+        const DoublePair span = dd::add(log_parts(ratio.hi), ratio.lo / ratio.hi);
+        return on_interval(dd::of(0.0), span, [&s, side, v1](DoublePair t) {
+            const DoublePair v = dd::multiply(exp_of(t), v1);
+            return dd::multiply(integrand_v(s, v, side), v);
+        });
+    };
     // Where the Gaussian is wide its factor exp(-y^2/(2 v^2)) turns at
     // v = |y|: a piece on each side of it.
     if (s.lambda > v_bottom.hi && s.lambda < v_top.hi) {
         total = dd::add(total, on_interval(v_bottom, dd::subtract(lambda, v_bottom), in_v));
         if (v_top.hi > 8.0 * s.lambda) {
-            // From v = |y| on, the factor's turn lies at the piece's start
-            // on the scale |y|: in v = |y| e^t it is smooth.
-            const DoublePair ratio = dd::divide(v_top, lambda);
-            const DoublePair span = dd::add(log_parts(ratio.hi), ratio.lo / ratio.hi);
-            total = dd::add(total, on_interval(dd::of(0.0), span, [&s, side](DoublePair t) {
-                                const DoublePair v = dd::multiply(exp_of(t), s.lambda);
-                                return dd::multiply(integrand_v(s, v, side), v);
-                            }));
+            total = dd::add(total, in_log_v(lambda));
         } else {
             total = dd::add(total, on_interval(lambda, dd::subtract(v_top, lambda), in_v));
         }
+    } else if (s.lambda <= v_bottom.hi && v_top.hi > 8.0 * v_bottom.hi) {
+        // The turn lies at or below the start, and the factor still changes
+        // on the start's scale there (by e^-1/2 where v_bottom = |y|).
+        total = dd::add(total, in_log_v(v_bottom));
     } else {
         total = dd::add(total, on_interval(v_bottom, dd::subtract(v_top, v_bottom), in_v));
     }
