@@ -780,6 +780,49 @@ Scaled rectangle(double a1, double b1, double a2, double b2, double rho)
     if (!(b1 > a1) || !(b2 > a2)) {
         return zero_value;
     }
+    // A strip over the whole line in one variable is an interval of the
+    // other; a quadrant (an infinite limit in each variable) is an orthant,
+    // reflected where its infinite limit is an upper one.  Taken as
+    // differences of orthants, these cancel.
+    const bool whole1 = a1 == -infinity && b1 == infinity;
+    const bool whole2 = a2 == -infinity && b2 == infinity;
+    if (whole1 || whole2) {
+        const double p = whole1 ? a2 : a1;
+        const double q = whole1 ? b2 : b1;
+        // any_interval takes the upper end in place of the width below -inf
+        const DoublePair width = q == infinity      ? DoublePair{infinity, 0.0}
+                                 : p == -infinity ? dd::of(q)
+                                                  : two_sum(q, -p);
+        return any_interval(dd::of(p), width);
+    }
+    if ((a1 == -infinity || b1 == infinity) && (a2 == -infinity || b2 == infinity)) {
+        const bool upper1 = b1 == infinity;
+        const bool upper2 = b2 == infinity;
+        return lower_orthant_value(upper1 ? -a1 : b1, upper2 ? -a2 : b2, upper1 == upper2 ? rho : -rho);
+    }
+    if (a1 == -infinity || b1 == infinity || a2 == -infinity || b2 == infinity) {
+        // A half-strip: with the infinite limit's variable first and
+        // reflected to (-inf, x], P(X <= x, p < Y <= q) is
+        // Phi2(x, q) - Phi2(x, p), or with Y reflected Phi2(x, -p; -r) -
+        // Phi2(x, -q; -r): the form whose subtracted orthant is the smaller
+        // (the far end's), kept where the two cancel by less than 2^3.
+        const bool first_infinite = a1 == -infinity || b1 == infinity;
+        const double x = first_infinite ? (b1 == infinity ? -a1 : b1) : (b2 == infinity ? -a2 : b2);
+        double p = first_infinite ? a2 : a1;
+        double q = first_infinite ? b2 : b1;
+        double r = (first_infinite ? b1 == infinity : b2 == infinity) ? -rho : rho;
+        if (q > -p) {
+            const double t = p;
+            p = -q;
+            q = -t;
+            r = -r;
+        }
+        const Scaled whole = lower_orthant_value(x, q, r);
+        const Scaled half = difference(whole, lower_orthant_value(x, p, r));
+        if (!is_zero(half) && to_double(half) >= 0.125 * to_double(whole)) {
+            return half;
+        }
+    }
     if (rho == 1.0 || rho == -1.0 || rho == 0.0) {
         // degenerate or independent: from the orthants (exact there)
         const Scaled plus = sum(lower_orthant_value(b1, b2, rho), lower_orthant_value(a1, a2, rho));
@@ -794,6 +837,16 @@ Scaled rectangle(double a1, double b1, double a2, double b2, double rho)
     // rectangle is integrated directly.
     if (!is_zero(value) && to_double(value) >= 0.125 * to_double(plus)) {
         return value;
+    }
+    // Integrated over the variable whose interval (within +-40) is the
+    // narrower: the conditional probability of the other then changes on a
+    // scale at least as wide as the interval (|rho| <= 1).  Over the wider
+    // one, a narrow interval of the other makes a bump that the rule's
+    // nodes miss (a strip over the whole line came out as 1.57).
+    const double width1 = (b1 < 40.0 ? b1 : 40.0) - (a1 > -40.0 ? a1 : -40.0);
+    const double width2 = (b2 < 40.0 ? b2 : 40.0) - (a2 > -40.0 ? a2 : -40.0);
+    if (width2 < width1) {
+        return rectangle_integral(a2, b2, a1, b1, rho);
     }
     return rectangle_integral(a1, b1, a2, b2, rho);
 }
