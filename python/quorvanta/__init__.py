@@ -172,7 +172,7 @@ def _evaluate(ufunc, arrays, out, count):
         shape = np.broadcast_shapes(*shapes)
     size = int(np.prod(shape, dtype=np.int64))
     count = min(count, max(1, size // _MIN_ELEMENTS_PER_THREAD))
-    if not shape or (count <= 1 and len(shape) != 1):
+    if size <= 1:
         return ufunc(*arrays, out=out)
     if out is None:
         out = np.empty(shape, dtype=np.float64)
@@ -190,7 +190,13 @@ def _evaluate(ufunc, arrays, out, count):
                              threading.current_thread() is threading.main_thread())
         return out
     if count <= 1:
-        return ufunc(*arrays, out=out)
+        # Any other layout, type or broadcast on one thread: in stretches
+        # through the extension's blocks as well, so that Ctrl-C is seen
+        # there too; operands its loops do not take go to numpy as they are
+        # (which casts them, or raises its own error).
+        if not _in_stretches(ufunc, views, out):
+            ufunc(*arrays, out=out)
+        return out
     axis = int(np.argmax(shape))
     # Many more slices than threads, taken in turn by whichever thread is
     # free: a thread slowed by other work on the machine takes fewer.
@@ -255,6 +261,48 @@ def _threaded_kind(ufunc, views, out):
     if all(v.dtype == np.float64 for v in views):
         return _FLOAT_KINDS.get(ufunc)
     return None
+
+
+# Elements per stretch of the one-thread path: numpy's iterator hands them
+# over in the loops' own types (casting, byte order and strides taken care
+# of in its buffers), and each stretch runs in the extension's blocks.
+_STRETCH = 1 << 16
+
+
+def _in_stretches(ufunc, views, out):
+    """Runs ufunc over views into out through the extension's loop, in
+    stretches of the broadcast shape: True, or False (nothing done) where
+    the operands are not ones the ufunc's own loops take by safe casting,
+    as numpy chooses a loop, or out cannot take a float64 result."""
+    loop = _loop_for(ufunc, [v.dtype for v in views])
+    if loop is None or not np.can_cast(np.float64, out.dtype, "same_kind") or not out.flags.writeable:
+        return False
+    kind, types = loop
+    main = threading.current_thread() is threading.main_thread()
+    iterator = np.nditer(list(views) + [out],
+                         flags=["external_loop", "buffered", "grow_inner", "zerosize_ok"],
+                         op_flags=[["readonly"]] * len(views) + [["writeonly"]],
+                         op_dtypes=types + [np.float64], casting="same_kind", buffersize=_STRETCH)
+    with iterator:
+        for stretch in iterator:
+            _ufuncs.run_threaded(kind, tuple(stretch[:-1]), stretch[-1], 1, main)
+    return True
+
+
+def _loop_for(ufunc, dtypes):
+    """The extension's loop kind for operands of these types, with the types
+    it takes, or None."""
+    if ufunc is _ufuncs.alnorm:
+        if not np.can_cast(dtypes[0], np.float64):
+            return None
+        for kind, selector in ((2, np.int32), (3, np.int64)):
+            if np.can_cast(dtypes[1], selector):
+                return kind, [np.dtype(np.float64), np.dtype(selector)]
+        return None
+    kind = _UNARY_KINDS.get(ufunc, _FLOAT_KINDS.get(ufunc))
+    if kind is None or not all(np.can_cast(d, np.float64) for d in dtypes):
+        return None
+    return kind, [np.dtype(np.float64)] * len(dtypes)
 
 
 _UNARY_KINDS = {_ufuncs.norm_cdf: 4, _ufuncs.norm_sf: 5, _ufuncs.norm_logcdf: 6, _ufuncs.norm_pdf: 7}

@@ -256,12 +256,22 @@ SLOW_CALL = r"""
 import sys, time
 import numpy as np
 import quorvanta
-n, threads = int(sys.argv[1]), int(sys.argv[2])
-shape = (n,) if sys.argv[3] == "1d" else (2, n // 2)
+n, threads, layout = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+r = 0.7071067811865476
+# Every element of bivnor a T series of 1.6e8 iterations, about 0.2 s;
+# bvn_sf about 25 microseconds.
+calls = {
+    "1d": lambda: quorvanta.bivnor(np.zeros(n), 13.5, r, threads=threads),
+    "2d": lambda: quorvanta.bivnor(np.zeros((2, n // 2)), 13.5, r, threads=threads),
+    "square": lambda: quorvanta.bivnor(np.zeros((20, n // 20)), 13.5, r, threads=threads),
+    "column": lambda: quorvanta.bivnor(np.zeros((n, 1)), 13.5, r, threads=threads),
+    "float32": lambda: quorvanta.bivnor(np.zeros(n, dtype=np.float32), 13.5, r, threads=threads),
+    "out transposed": lambda: quorvanta.bivnor(0.0, 13.5, r, out=np.empty((20, n // 20)).T, threads=threads),
+    "accurate 2d": lambda: quorvanta.bvn_sf(np.zeros((n // 1000, 1000)), 1.0, 0.5, threads=threads),
+}
 print("ready", flush=True)
 try:
-    # Every element a T series of 1.6e8 iterations, about 0.2 s.
-    quorvanta.bivnor(np.zeros(shape), 13.5, 0.7071067811865476, threads=threads)
+    calls[layout]()
     print("finished", flush=True)
 except KeyboardInterrupt:
     print("interrupted", flush=True)
@@ -271,7 +281,12 @@ except KeyboardInterrupt:
 """
 
 
-@pytest.mark.parametrize("n,threads,layout", [(400, 1, "1d"), (40_000, 4, "1d"), (40_000, 4, "2d")])
+@pytest.mark.parametrize("n,threads,layout", [
+    (400, 1, "1d"), (40_000, 4, "1d"), (40_000, 4, "2d"),
+    # On one thread (few elements make one thread however many are asked),
+    # every layout, type and broadcast goes through the extension's blocks.
+    (400, 4, "square"), (400, 1, "column"), (400, 1, "float32"), (400, 1, "out transposed"),
+    (10**6, 1, "accurate 2d")])
 def test_ctrl_c_stops_a_slow_call_within_a_second(n, threads, layout):
     import signal
     import subprocess
@@ -292,7 +307,7 @@ def test_ctrl_c_stops_a_slow_call_within_a_second(n, threads, layout):
     finally:
         child.kill()
     assert took < 1.0, "%s elements on %d threads (%s): %.2f s after SIGINT" % (n, threads, layout, took)
-    if layout == "1d":
+    if layout != "2d":
         # No thread of the call goes on computing afterwards.
         assert busy < 0.1, "%.3f s of CPU in the half second after the interrupt" % busy
 
