@@ -13,6 +13,16 @@ mp.mp.dps = 50
 
 def cdf(x, y, rho):
     x, y, rho = mp.mpf(x), mp.mpf(y), mp.mpf(rho)
+    # Infinite limits, and limits beyond 1e3 (Q(1e3) is below e^-499999,
+    # far under any double, and relative to the value where the other limit
+    # is above -40): the univariate values or 0, which the integral below
+    # would miss (its integrand vanishes at such a top).
+    if x < -1e5 or y < -1e5:
+        return mp.mpf(0)  # below Phi(-1e5) = e^-5e9, far under any double
+    if x > 1000 and y > -40:
+        return mp.ncdf(y) if y <= 1000 else mp.mpf(1)
+    if y > 1000 and x > -40:
+        return mp.ncdf(x)
     if rho == 1:
         return mp.ncdf(min(x, y))
     if rho == -1:

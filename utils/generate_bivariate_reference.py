@@ -66,6 +66,53 @@ def cases():
     for _ in range(16):
         out.append(("grad", rng.uniform(-9, 6), rng.uniform(-9, 6), rng.choice([-1, 1]) * rng.choice(
             [rng.uniform(0, 0.99), 1 - 10.0 ** -rng.uniform(2, 12)])))
+    return out + hard_inputs()
+
+
+def hard_inputs():
+    """Tiny limits, limits near 1e-7 with rho next to 1, strips over the
+    whole line, quadrants and half-strips with huge limits, and rectangles
+    next to rho = +-1 (drawn from a generator of their own, so that the
+    cases above keep their values)."""
+    rng = random.Random(20261226)
+    out = []
+
+    def tiny():
+        return rng.choice([-1, 1]) * 10.0 ** rng.uniform(-300, -5)
+
+    def near_one():
+        return rng.choice([-1, 1]) * (1 - 10.0 ** rng.uniform(-16, -9))
+
+    for _ in range(24):
+        out.append(("cdf", tiny(), tiny(), rng.choice([rng.uniform(-0.99, 0.99), near_one()])))
+    for _ in range(12):
+        out.append(("cdf", rng.choice([-1, 1]) * 10.0 ** rng.uniform(-9, -5),
+                    rng.choice([-1, 1]) * 10.0 ** rng.uniform(-9, -5), near_one()))
+    out += [("cdf", 1e-170, 1e-170, 0.5), ("cdf", 1e-30, 1e-30, 0.5), ("cdf", -1e-160, -1e-160, 0.68),
+            ("cdf", float.fromhex("0x1.c66b02b61304ep-22"), -float.fromhex("0x1.a75c609314b52p-26"),
+             float.fromhex("0x1.ffffffffffbc5p-1"))]
+    inf = float("inf")
+    for span in ((-inf, inf), (-1e300, 1e300), (-10.0, 10.0)):
+        for _ in range(4):
+            low, width = rng.uniform(-6, 6), 10.0 ** rng.uniform(-8, 1)
+            r = rng.choice([rng.uniform(-0.99, 0.99), near_one()])
+            out.append(("rect", span[0], span[1], low, low + width, r))
+            out.append(("rect", low, low + width, span[0], span[1], r))
+    h = float.fromhex
+    out += [("rect", -inf, inf, 0.0, 0.001, 0.5),
+            ("rect", -inf, inf, h("-0x1.750c161f98b80p-4"), h("0x1.5dc9e7ef8ec78p-6"), h("-0x1.ffffef4ffa715p-1")),
+            ("rect", h("-0x1.9278c84eedc4ap-12"), h("0x1.cc4e4c4f7ec49p-1"), h("-0x1.36369f99c28d6p-14"),
+             h("0x1.bce147daec6abp-21"), h("0x1.ffffffffd2e12p-1")),
+            ("rect", h("-0x1.63047a5008aa8p+1"), h("-0x1.5a84154f10792p+1"), h("0x1.62783b92f8269p+1"),
+             h("0x1.627852f2ed513p+1"), h("-0x1.ffffffffd2837p-1")),
+            ("rect", -inf, h("0x1.2ba4c0b8638eap+1"), h("0x1.0f5ae10973d7ap+2"), h("0x1.0f5aea9a2b47ap+2"),
+             h("-0x1.fff25b4cbe3d6p-1")),
+            ("rect", -5.4757565971163533, 6.8271019953561692e-249, 9.9999999999999694e-311, 1.4252899486105637,
+             0.49578239334071705),
+            ("rect", -inf, 0.326, 6.39, 2.0 ** 173, -(1 - 3e-15)),
+            ("rect", 1.5, 2.0 ** 200, -2.0 ** 300, -0.5, 0.3),
+            # the gradient with one huge finite limit
+            ("grad", 1.0, 1e155, 0.5), ("grad", 2.3863634947030583, 1e300, -0.94276452675574318)]
     return out
 
 
@@ -81,7 +128,11 @@ def line(case):
         X, Y, R = mp.mpf(x), mp.mpf(y), mp.mpf(r)
         s = mp.sqrt((1 - R) * (1 + R))
         density = mp.exp(-(X * X - 2 * R * X * Y + Y * Y) / (2 * s * s)) / (2 * mp.pi * s)
-        values = [mp.npdf(X) * mp.ncdf((Y - R * X) / s), mp.npdf(Y) * mp.ncdf((X - R * Y) / s), density]
+        def ncdf(z):
+            # mpmath's erfc fails far out, where Phi is 0 or 1 beyond any double
+            return mp.mpf(1) if z > 1e5 else mp.mpf(0) if z < -1e5 else mp.ncdf(z)
+
+        values = [mp.npdf(X) * ncdf((Y - R * X) / s), mp.npdf(Y) * ncdf((X - R * Y) / s), density]
         return "grad %r %r %r %s" % (x, y, r, " ".join(pair(v) for v in values))
     if case[0] == "cdf":
         _, x, y, r = case

@@ -273,7 +273,9 @@ Scaled interval_of_width(DoublePair p, DoublePair width)
     if (!(q.hi < infinity)) {
         return upper_tail(p.hi);
     }
-    const DoublePair spread = dd::scaled(dd::multiply(width, dd::add(q, p)), 0.5);  // (q^2 - p^2)/2
+    // (Past a width of 2 the spread is above 2, and is not formed: its
+    // square may overflow, and its halves be NaN.)
+    const DoublePair spread = width.hi > 2.0 ? dd::of(2.0) : dd::scaled(dd::multiply(width, dd::add(q, p)), 0.5);
     if (spread.hi > 0.7) {
         // Q(q) < Q(p) e^-0.7 < Q(p)/2: the difference keeps its bits (and
         // the low parts of the ends move it by less than 2^-100).
@@ -506,11 +508,14 @@ Scaled plackett_integral(double x, double y, double rho)
         const int e = static_cast<int>((bits_of(rate) >> 52) & 0x7FF) - 1023;
         const double p = power_of_two(rate >= 1.4142135623730951 * power_of_two(e) ? e + 1 : e);
         const double inverse_p = 1.0 / p;
+        // y^2 / p, exact: y^2 itself cannot be split into halves beyond
+        // 2^996 (limits beyond 2^498), y^2 / p is near 1/u0.
+        const DoublePair y2_over_p = dd::scaled(s.y2, inverse_p);
         DoublePair total = dd::of(0.0);
         for (const TanhSinhNode& node : tanh_sinh_rule) {
             const double d = node.offset * inverse_p;  // exact: a power of two
-            // y^2 (u0 D + D^2/2) = y^2 D (u0 + D/2)
-            const DoublePair exponent = dd::multiply(dd::multiply(s.y2, d), dd::add(u0, 0.5 * d));
+            // y^2 (u0 D + D^2/2) = (y^2/p) offset (u0 + D/2)
+            const DoublePair exponent = dd::multiply(dd::multiply(y2_over_p, node.offset), dd::add(u0, 0.5 * d));
             const DoublePair gaussian = exp_negative(exponent);
             if (gaussian.hi == 0.0) {
                 continue;
@@ -521,7 +526,7 @@ Scaled plackett_integral(double x, double y, double rho)
         }
         total = dd::multiply(dd::multiply(total, inverse_p), one_over_2pi);
         const DoublePair u0_square = dd::multiply(u0, u0);
-        return {total, dd::add(base_exponent, dd::scaled(dd::multiply(s.y2, u0_square), 0.5))};
+        return {total, dd::add(base_exponent, dd::scaled(dd::multiply(y2_over_p, u0_square), 0.5 * p))};
     }
 
     const double reach = 9.591663046625438 / s.lambda;  // sqrt(92): e^-46 of the peak
@@ -717,6 +722,9 @@ double log_lower_orthant(double x, double y, double rho)
 // Phi(t) for a double-double t: Phi(t) + phi(t) dt.
 double lower_tail_of(DoublePair t)
 {
+    if (t.hi > 40.0) {
+        return 1.0;  // 1 - Q(40), Q(40) below 2^-1150
+    }
     const double value = to_double(lower_tail(t.hi));
     const double density = to_double({one_over_sqrt_2pi, {0.5 * t.hi * t.hi, 0.0}});
     return value + density * t.lo;
@@ -858,7 +866,15 @@ double bivariate_rectangle(double a1, double b1, double a2, double b2, double rh
     if (bad_arguments(a1, b1, rho) || !(a2 == a2) || !(b2 == b2)) {
         return a1 + b1 + a2 + b2 + rho + std::numeric_limits<double>::quiet_NaN();
     }
-    return to_double(rectangle(clamped(a1), clamped(b1), clamped(a2), clamped(b2), rho));
+    // A rectangle is a double, and a limit beyond +-64 moves it by less than
+    // Q(64), below 2^-2900: far under the least subnormal.  As infinities,
+    // such limits make quadrants, half-strips and strips; kept finite, a
+    // conditional interval from them would lose its bits in its halves
+    // (rect(1.5, 2^200, -2^300, -0.5, 0.3) came out four times too large).
+    const auto beyond_reach = [](double limit) {
+        return limit > 64.0 ? infinity : limit < -64.0 ? -infinity : limit;
+    };
+    return to_double(rectangle(beyond_reach(a1), beyond_reach(b1), beyond_reach(a2), beyond_reach(b2), rho));
 }
 
 namespace {
@@ -975,6 +991,10 @@ void bivariate_gradient(double x, double y, double rho, double gradient[3]) noex
     // d/dx = phi(x) Phi((y - rho x)/s), d/dy likewise, d/drho = phi2.
     const DoublePair s = dd::square_root(dd::multiply(two_sum(1.0, -rho), two_sum(1.0, rho)));
     const auto conditional = [&s, rho](double a, double b) {
+        // Beyond 2^500 as infinite, as the orthants take them: (b - rho a)/s
+        // from a larger b could overflow in its halves.
+        a = clamped(a);
+        b = clamped(b);
         if (a == infinity || a == -infinity) {
             return 0.0;
         }
