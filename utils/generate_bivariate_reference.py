@@ -112,7 +112,14 @@ def hard_inputs():
             ("rect", -inf, 0.326, 6.39, 2.0 ** 173, -(1 - 3e-15)),
             ("rect", 1.5, 2.0 ** 200, -2.0 ** 300, -0.5, 0.3),
             # the gradient with one huge finite limit
-            ("grad", 1.0, 1e155, 0.5), ("grad", 2.3863634947030583, 1e300, -0.94276452675574318)]
+            ("grad", 1.0, 1e155, 0.5), ("grad", 2.3863634947030583, 1e300, -0.94276452675574318),
+            # the density where x is next to +-y and rho to +-1
+            ("grad", h("0x1.053b9923b4fedp+4"), h("0x1.053b9923b50a2p+4"), h("0x1.ffffffffffffep-1")),
+            ("grad", h("0x1.b7172ccf65db6p+4"), -h("0x1.b7172ccf65db5p+4"), -h("0x1.fffffffffffffp-1"))]
+    for _ in range(6):
+        x = rng.uniform(-30, 30)
+        sign = rng.choice([1, -1])
+        out.append(("grad", x, sign * x * (1 + 10.0 ** rng.uniform(-15, -8)), sign * (1 - 10.0 ** rng.uniform(-16, -8))))
     return out
 
 

@@ -959,8 +959,23 @@ double bivariate_density(double x, double y, double rho) noexcept
     }
     // exp(-(x^2 - 2 rho x y + y^2) / (2 (1 - rho)(1 + rho))) / (2 pi s)
     const DoublePair s2 = dd::multiply(two_sum(1.0, -rho), two_sum(1.0, rho));
-    const DoublePair quadratic = dd::add(dd::add(two_prod(x, x), two_prod(y, y)),
-                                         dd::negated(dd::scaled(dd::multiply(two_prod(x, y), rho), 2.0)));
+    // x^2 - 2 rho x y + y^2 as a sum of terms that are never negative, so
+    // that nothing cancels: (x - y)^2 + 2 (1 - rho) x y where rho and x y
+    // are not negative, (x + y)^2 - 2 (1 + rho) x y where neither is
+    // positive, and the form itself otherwise.  (Formed directly, x^2 + y^2
+    // and 2 rho x y cancel to 2^-60 of each other where x is next to y and
+    // rho to 1, and the density was 1.6 units off.)
+    const DoublePair xy = two_prod(x, y);
+    DoublePair quadratic{};
+    if (rho >= 0.0 && xy.hi >= 0.0) {
+        const DoublePair difference = two_sum(x, -y);
+        quadratic = dd::add(dd::multiply(difference, difference), dd::scaled(dd::multiply(two_sum(1.0, -rho), xy), 2.0));
+    } else if (rho <= 0.0 && xy.hi <= 0.0) {
+        const DoublePair total = two_sum(x, y);
+        quadratic = dd::add(dd::multiply(total, total), dd::negated(dd::scaled(dd::multiply(two_sum(1.0, rho), xy), 2.0)));
+    } else {
+        quadratic = dd::add(dd::add(two_prod(x, x), two_prod(y, y)), dd::negated(dd::scaled(dd::multiply(xy, rho), 2.0)));
+    }
     const DoublePair exponent = dd::scaled(dd::divide(quadratic, s2), 0.5);
     const DoublePair scale = dd::divide(one_over_2pi, dd::square_root(s2));
     return to_double({scale, exponent});
