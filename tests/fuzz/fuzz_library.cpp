@@ -22,13 +22,17 @@
 //     the Frechet bounds min(Phi(h), Phi(k)), Phi(h) + Phi(k) - 1 up to a
 //     unit, is symmetric in h and k to the bit and is the upper orthant
 //     at (-h, -k) to the bit; its logarithm is at most 0 and NaN only
-//     where Phi2 is.
+//     where Phi2 is; and where closed forms are cheap (rho = 0, strips
+//     over the whole line, limits next to the origin) it is within a unit
+//     of MPFR's value of them.
 // Inputs that run a T series for 1.6e8 iterations are legitimate; run with
 // a generous -timeout (utils/fuzz does).
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <initializer_list>
 
 #include "accurate_reference.h"
@@ -50,6 +54,137 @@ void require(bool condition)
 {
     if (!condition) {
         std::abort();
+    }
+}
+
+// Closed forms of the bivariate distribution in MPFR at 320 bits, by other
+// formulas than the library's: Phi from erfc, Phi2(0, 0; rho) from asin.
+struct Wide {
+    mpfr_t v;
+    Wide() { mpfr_init2(v, 320); }
+    ~Wide() { mpfr_clear(v); }
+    Wide(const Wide&) = delete;
+    Wide& operator=(const Wide&) = delete;
+};
+
+// Phi(x), or Q(x) = Phi(-x) for upper.
+void wide_phi(mpfr_t out, double x, bool upper = false)
+{
+    Wide t;
+    mpfr_set_d(out, upper ? x : -x, MPFR_RNDN);
+    mpfr_sqrt_ui(t.v, 2, MPFR_RNDN);
+    mpfr_div(out, out, t.v, MPFR_RNDN);
+    mpfr_erfc(out, out, MPFR_RNDN);
+    mpfr_div_2ui(out, out, 1, MPFR_RNDN);
+}
+
+// |got - exact| in units in the last place of the exact value rounded (of
+// 2^-1074 where it is subnormal).
+double units_off(double got, const mpfr_t exact)
+{
+    const double nearest = mpfr_get_d(exact, MPFR_RNDN);
+    const double unit = std::ldexp(1.0, std::ilogb(std::fmax(std::fabs(nearest), 0x1p-1022)) - 52);
+    Wide difference;
+    mpfr_set_d(difference.v, got, MPFR_RNDN);
+    mpfr_sub(difference.v, difference.v, exact, MPFR_RNDN);
+    return std::fabs(mpfr_get_d(difference.v, MPFR_RNDN)) / unit;
+}
+
+// Aborts, naming the check and its arguments, where a result is more than
+// a unit from its closed form.
+void require_within_a_unit(double units, const char* check, double a, double b, double c)
+{
+    if (!(units <= 1.0)) {
+        std::fprintf(stderr, "%s at %a %a %a: %.3g units off\n", check, a, b, c, units);
+        std::abort();
+    }
+}
+
+// The bivariate functions where a closed form is cheap: rho = 0 (the product
+// of the tails), a strip over the whole line (an interval of the other
+// variable), and limits next to the origin (Phi2(0, 0; rho) = 1/4 +
+// asin(rho)/(2 pi) and its Taylor terms to the second order, with the
+// third below 2^-90 there).  Each within the family's unit.
+void check_closed_forms(double h, double k, double rho)
+{
+    if (std::isnan(h) || std::isnan(k) || std::isnan(rho)) {
+        return;
+    }
+    Wide a, b, exact;
+    wide_phi(a.v, h);
+    wide_phi(b.v, k);
+    mpfr_mul(exact.v, a.v, b.v, MPFR_RNDN);
+    require_within_a_unit(units_off(quorvanta_bvn_cdf(h, k, 0.0), exact.v), "bvn_cdf, rho = 0", h, k, 0.0);
+
+    const double low = std::fmin(h, k), high = std::fmax(h, k);
+    if (high > low) {
+        // Q(low) - Q(high) on the right and Phi(high) - Phi(low) on the left,
+        // so that 1 - Q is never rounded; across 0 and within (-1, 1) the
+        // halves of erf, which keep their relative accuracy at 0.
+        if ((low <= 0.0 && high >= 0.0) || (low > -1.0 && high < 1.0)) {
+            Wide t;
+            mpfr_sqrt_ui(t.v, 2, MPFR_RNDN);
+            mpfr_set_d(a.v, high, MPFR_RNDN);
+            mpfr_div(a.v, a.v, t.v, MPFR_RNDN);
+            mpfr_erf(a.v, a.v, MPFR_RNDN);
+            mpfr_set_d(b.v, low, MPFR_RNDN);
+            mpfr_div(b.v, b.v, t.v, MPFR_RNDN);
+            mpfr_erf(b.v, b.v, MPFR_RNDN);
+            mpfr_sub(exact.v, a.v, b.v, MPFR_RNDN);
+            mpfr_div_2ui(exact.v, exact.v, 1, MPFR_RNDN);
+        } else {
+            const bool right = low >= 0.0;
+            wide_phi(a.v, right ? low : high, right);
+            wide_phi(b.v, right ? high : low, right);
+            mpfr_sub(exact.v, a.v, b.v, MPFR_RNDN);
+        }
+        const double inf = HUGE_VAL;
+        require_within_a_unit(units_off(quorvanta_bvn_rect(-inf, inf, low, high, rho), exact.v), "bvn_rect, x over the line", low, high, rho);
+        require_within_a_unit(units_off(quorvanta_bvn_rect(low, high, -inf, inf, rho), exact.v), "bvn_rect, y over the line", low, high, rho);
+    }
+
+    if (std::fabs(rho) < 1.0 && std::isfinite(h) && std::isfinite(k)) {
+        // the limits moved to within 2^-39 s of the origin
+        const double s = std::sqrt((1.0 - rho) * (1.0 + rho));
+        const auto near = [s](double limit) {
+            return limit == 0.0 ? 0.0 : std::ldexp(limit, -40 - std::max(0, std::ilogb(limit))) * s;
+        };
+        const double x = near(h), y = near(k);
+        Wide t, term;
+        // 1/4 + asin(rho) / (2 pi)
+        mpfr_set_d(exact.v, rho, MPFR_RNDN);
+        mpfr_asin(exact.v, exact.v, MPFR_RNDN);
+        mpfr_const_pi(t.v, MPFR_RNDN);
+        mpfr_mul_2ui(t.v, t.v, 1, MPFR_RNDN);
+        mpfr_div(exact.v, exact.v, t.v, MPFR_RNDN);
+        mpfr_set_d(term.v, 0.25, MPFR_RNDN);
+        mpfr_add(exact.v, exact.v, term.v, MPFR_RNDN);
+        // + (x + y) / (2 sqrt(2 pi))
+        mpfr_sqrt(a.v, t.v, MPFR_RNDN);
+        mpfr_set_d(term.v, x, MPFR_RNDN);
+        mpfr_add_d(term.v, term.v, y, MPFR_RNDN);
+        mpfr_div(term.v, term.v, a.v, MPFR_RNDN);
+        mpfr_div_2ui(term.v, term.v, 1, MPFR_RNDN);
+        mpfr_add(exact.v, exact.v, term.v, MPFR_RNDN);
+        // + (x y - rho (x^2 + y^2)/2) / (2 pi sqrt(1 - rho^2))
+        mpfr_set_d(term.v, x, MPFR_RNDN);
+        mpfr_mul_d(term.v, term.v, y, MPFR_RNDN);
+        mpfr_set_d(a.v, x, MPFR_RNDN);
+        mpfr_sqr(a.v, a.v, MPFR_RNDN);
+        mpfr_set_d(b.v, y, MPFR_RNDN);
+        mpfr_sqr(b.v, b.v, MPFR_RNDN);
+        mpfr_add(a.v, a.v, b.v, MPFR_RNDN);
+        mpfr_mul_d(a.v, a.v, rho, MPFR_RNDN);
+        mpfr_div_2ui(a.v, a.v, 1, MPFR_RNDN);
+        mpfr_sub(term.v, term.v, a.v, MPFR_RNDN);
+        mpfr_set_d(a.v, rho, MPFR_RNDN);
+        mpfr_sqr(a.v, a.v, MPFR_RNDN);
+        mpfr_ui_sub(a.v, 1, a.v, MPFR_RNDN);
+        mpfr_sqrt(a.v, a.v, MPFR_RNDN);
+        mpfr_mul(a.v, a.v, t.v, MPFR_RNDN);
+        mpfr_div(term.v, term.v, a.v, MPFR_RNDN);
+        mpfr_add(exact.v, exact.v, term.v, MPFR_RNDN);
+        require_within_a_unit(units_off(quorvanta_bvn_cdf(x, y, rho), exact.v), "bvn_cdf near the origin", x, y, rho);
     }
 }
 
@@ -195,5 +330,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const double log_p2 = quorvanta_bvn_logcdf(h, k, rho);
         require(!std::isnan(log_p2) && log_p2 <= 0.0);
     }
+    check_closed_forms(h, k, rho);
+    check_closed_forms(std::fmod(h, 40.0), std::fmod(k, 40.0), rho);
     return 0;
 }

@@ -288,7 +288,16 @@ Scaled interval_of_width(DoublePair p, DoublePair width)
         const DoublePair exponent = dd::multiply(v, dd::add(dd::scaled(v, 0.5), p));
         total = dd::add(total, dd::multiply(exp_negative(exponent), node.weight));
     }
-    return {dd::multiply(dd::multiply(total, width), one_over_sqrt_2pi), dd::scaled(dd::multiply(p, p), 0.5)};
+    const DoublePair exponent = dd::scaled(dd::multiply(p, p), 0.5);
+    if (width.hi < 0x1p-1000) {
+        // A value that may be subnormal: as (m 2^1000) exp(-(A + 1000 ln 2)),
+        // so that m keeps its bits (the halves of a subnormal product are
+        // not exact, and came out 1.4 units off) and the value is rounded
+        // once, at the end.
+        return {dd::multiply(dd::multiply(total, one_over_sqrt_2pi), dd::scaled(width, 0x1p1000)),
+                dd::add(exponent, dd::multiply(ln2, 1000.0))};
+    }
+    return {dd::multiply(dd::multiply(total, width), one_over_sqrt_2pi), exponent};
 }
 
 // P(p < X <= q) for 0 <= p <= q <= inf.
