@@ -2,6 +2,7 @@
 // package's bits, an AbortSignal stops a slow call at once (and the other
 // calls still get their results), and errors keep their kinds.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { test } from "node:test";
 
 import * as q from "quorvanta";
@@ -49,4 +50,14 @@ test("errors keep their kinds and messages; terminate() rejects what waits", asy
   background.terminate();
   await assert.rejects(waiting, /quorvanta: the worker was terminated/);
   assert.equal(await background.bivnor(1, 1, 0.5), q.bivnor(1, 1, 0.5));
+});
+
+test("a script given as text (-e, or on standard input, with --input-type) gets its worker", () => {
+  const code = "import { bivnor } from 'quorvanta/async'; console.log(await bivnor(1, 1, 0.5));";
+  const expected = `${q.bivnor(1, 1, 0.5)}\n`;
+  const run = (args, input) => execFileSync(process.execPath, args, { input, encoding: "utf8", timeout: 30000 });
+  assert.equal(run(["--input-type=module", "-e", code]), expected);
+  assert.equal(run(["--input-type=module"], code), expected);
+  // with an option that a worker given it explicitly would refuse
+  assert.equal(run(["--stack-size=900", "--input-type=module", "-e", code]), expected);
 });
