@@ -9,16 +9,16 @@ import { makeAsync } from "./quorvanta-async-core.js";
 // a worker given --input-type (inherited from `node --input-type=module -e`
 // or from a script on standard input) refuses to load its file, and -e,
 // -p and their code are the main script's own.
+// Each of them takes a value, after = or as the next option.
 const mainOnly = new Set(["--input-type", "-e", "--eval", "-p", "--print", "-pe"]);
-const takesValue = new Set(["--input-type", "-e", "--eval", "-p", "--print", "-pe"]);
 
-export function workerExecArgv(execArgv) {
+function workerExecArgv(execArgv) {
   const kept = [];
   for (let i = 0; i < execArgv.length; i++) {
     const option = execArgv[i];
     const name = option.split("=", 1)[0];
     if (mainOnly.has(name)) {
-      if (takesValue.has(name) && !option.includes("=") && i + 1 < execArgv.length) i++;
+      if (!option.includes("=") && i + 1 < execArgv.length) i++;
       continue;
     }
     kept.push(option);
