@@ -2,7 +2,9 @@
 with the extension installed by unopkg, soffice on a loopback UNO socket,
 and the documents it opens.  Run as root (as CI does), the office and
 unopkg run as the user nobody, since unopkg refuses a per-user install by
-root.
+root; everything they are given, their working folder included, is in a
+scratch folder that user can enter, wherever the checkout is (a clone in
+/root, say).
 
 Everything the office starts is in one process group, which close() (or
 the watchdog, when the time limit passes) ends by its PID.
@@ -76,7 +78,7 @@ class Profile:
 
     def _run(self, arguments, timeout):
         result = subprocess.run(self._command(arguments), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                timeout=timeout, start_new_session=True)
+                                timeout=timeout, start_new_session=True, cwd=self.home)
         if result.returncode != 0:
             raise RuntimeError("%s failed (%d): %s" % (arguments[0], result.returncode,
                                                        result.stdout.decode(errors="replace")))
@@ -109,7 +111,7 @@ class Office(Profile):
             self._command(["soffice", "--headless", "--invisible", "--norestore", "--nologo", "--nodefault",
                            "-env:UserInstallation=" + self.profile,
                            "--accept=socket,host=127.0.0.1,port=%d;urp;" % port]),
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True, cwd=self.home)
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
         deadline = time.monotonic() + 120
