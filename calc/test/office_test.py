@@ -50,6 +50,18 @@ COLUMNS = "ABCDEFGHIJ"
 VALUE, NA, NUM, DIV0, PARAMETERS = 519, 32767, 503, 532, 504
 
 
+@pytest.fixture(scope="module", autouse=True)
+def in_a_folder_only_root_enters(tmp_path_factory):
+    """As root, the tests run from a folder the office's user cannot enter,
+    as from a clone in /root: nothing the office does may depend on it."""
+    folder = tmp_path_factory.mktemp("root-only")
+    os.chmod(folder, 0o700)
+    before = os.getcwd()
+    os.chdir(folder)
+    yield
+    os.chdir(before)
+
+
 @pytest.fixture(scope="module")
 def office():
     o = Office(os.environ["QUORVANTA_OXT"])
