@@ -16,8 +16,8 @@ export declare const version: string;
 export declare function bivnor(h: number, k: number, r: number): number;
 /** P(X <= x, Y <= y): exactly bivnor(-x, -y, r). */
 export declare function bivnormCdf(x: number, y: number, r: number): number;
-/** Upper (upper = 1, the default) or lower (upper = 0) normal tail area at x; upper is a 32-bit integer. */
-export declare function alnorm(x: number, upper?: number | boolean | null): number;
+/** Upper (upper = 1, the default) or lower (upper = 0) normal tail area at x; upper is a whole number in the 32-bit signed range (a number, a BigInt or a boolean; a fraction is a RangeError). */
+export declare function alnorm(x: number, upper?: number | bigint | boolean | null): number;
 
 /** bivnor element by element over equal-length arrays; written into out when given. */
 export declare function bivnorArray(h: Numbers, k: Numbers, r: Numbers, out?: null): Float64Array<ArrayBuffer>;
@@ -26,8 +26,8 @@ export declare function bivnorArray<T extends Out>(h: Numbers, k: Numbers, r: Nu
 export declare function bivnormCdfArray(x: Numbers, y: Numbers, r: Numbers, out?: null): Float64Array<ArrayBuffer>;
 export declare function bivnormCdfArray<T extends Out>(x: Numbers, y: Numbers, r: Numbers, out: T): T;
 /** alnorm element by element; upper holds one selector per element. */
-export declare function alnormArray(x: Numbers, upper: Int32Array | ArrayLike<number | boolean> | number | boolean | null, out?: null): Float64Array<ArrayBuffer>;
-export declare function alnormArray<T extends Out>(x: Numbers, upper: Int32Array | ArrayLike<number | boolean> | number | boolean | null, out: T): T;
+export declare function alnormArray(x: Numbers, upper: Int32Array | ArrayLike<number | bigint | boolean> | number | bigint | boolean | null, out?: null): Float64Array<ArrayBuffer>;
+export declare function alnormArray<T extends Out>(x: Numbers, upper: Int32Array | ArrayLike<number | bigint | boolean> | number | bigint | boolean | null, out: T): T;
 
 /** The accurate family: Phi(x) = P(X <= x), the exact value correctly rounded. */
 export declare function normCdf(x: number): number;

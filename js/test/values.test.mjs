@@ -163,7 +163,8 @@ test("bad input throws and names the argument", () => {
     [() => bivnor(1, 1, 1n), TypeError, /r must be a number/],
     [() => bivnormCdf(1, 1), TypeError, /r must be a number/],
     [() => alnorm(undefined), TypeError, /x must be a number/],
-    [() => alnorm(1, "1"), TypeError, /upper must be a number or a boolean/],
+    [() => alnorm(1, "1"), TypeError, /upper must be a number, a BigInt or a boolean/],
+    [() => alnorm(1, 2n ** 31n), RangeError, /upper must be a 32-bit/],
     [() => alnorm(1, 0.5), RangeError, /upper must be a 32-bit/],
     [() => alnorm(1, 2 ** 31), RangeError, /upper/],
     [() => alnorm(1, -(2 ** 31) - 1), RangeError, /upper/],
@@ -176,7 +177,7 @@ test("bad input throws and names the argument", () => {
     [() => bivnorArray(three, three, three, []), TypeError, /out must be a Float64Array/],
     [() => bivnormCdfArray(three, undefined, three), TypeError, /y must be a Float64Array/],
     [() => alnormArray(three, [0, 0.5, 1]), RangeError, /upper\[1\] must be a 32-bit/],
-    [() => alnormArray(three, ["1", 0, 1]), TypeError, /upper\[0\] must be a number or a boolean/],
+    [() => alnormArray(three, ["1", 0, 1]), TypeError, /upper\[0\] must be a number, a BigInt or a boolean/],
     [() => alnormArray(three, new Int32Array(2)), TypeError, /upper has length 2/],
     [() => shortestDecimal("0.5"), TypeError, /value must be a number/],
   ];
@@ -261,6 +262,9 @@ test("array functions take what JavaScript passes: plain arrays, numbers, other 
   // optional argument) is the upper tail; null out is a new array.
   assert.equal(alnorm(1, true), alnorm(1, 1));
   assert.equal(alnorm(1, false), alnorm(1, 0));
+  // and as a BigInt: a whole number of any numeric type
+  assert.equal(alnorm(1, 0n), alnorm(1, 0));
+  assert.ok(sameArrays(alnormArray([1, 2], [1n, 0n]), [alnorm(1, 1), alnorm(2, 0)]));
   assert.equal(alnorm(1, null), alnorm(1, 1));
   assert.ok(sameArrays(alnormArray([1, 2], [true, 0]), [alnorm(1, 1), alnorm(2, 0)]));
   assert.ok(sameArrays(alnormArray([1, 2], null, null), [alnorm(1), alnorm(2)]));

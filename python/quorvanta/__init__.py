@@ -22,7 +22,9 @@ same arguments, on any array layout and any number of threads.  They broadcast
 like numpy ufuncs, accept ``out=``, release the GIL while they compute, and
 work on dask arrays block by block.
 """
+import decimal
 import math
+import numbers
 import operator
 import os
 import threading
@@ -367,28 +369,49 @@ def _finish(result, values, out):
     return result
 
 
+def _whole(value):
+    """A Python object as the whole number it is: integers as they are,
+    and reals (float, Fraction, Decimal and the like) whose value is whole;
+    anything else, a fractional value included, raises TypeError naming
+    the argument."""
+    if isinstance(value, numbers.Integral):
+        return int(value)
+    if isinstance(value, (numbers.Real, decimal.Decimal)) and not isinstance(value, (complex, np.complexfloating)):
+        try:
+            whole = int(value)
+        except (OverflowError, ValueError):
+            whole = None  # an infinity or a NaN
+        if whole is not None and whole == value:
+            return whole
+        raise TypeError("upper must be a whole number (1 upper tail, 0 lower tail), not %r" % (value,))
+    raise TypeError("upper must be a whole number (1 upper tail, 0 lower tail), not %s" % type(value).__name__)
+
+
 def _selector(upper):
     """upper as an array numpy can cast to int32 without changing a value.
 
-    A selector that does not fit 32 signed bits raises OverflowError instead
-    of wrapping; a non-integral one raises TypeError, as numpy's casting
-    rules would for an int32 argument."""
+    A whole number of any numeric type is taken (1.0 as 1), as R takes
+    whole doubles; a fractional one, a NaN or an infinity raises TypeError,
+    one that does not fit 32 signed bits OverflowError instead of wrapping."""
     selector = np.asarray(upper)
     if selector.dtype.kind == "O":
-        # Python objects: integers only, as operator.index takes them (a
-        # Fraction or a Decimal would otherwise be truncated to one).
-        try:
-            whole = [operator.index(v) for v in selector.ravel().tolist()]
-        except TypeError:
-            raise TypeError("upper must be an integer selector (1 upper tail, 0 lower tail); "
-                            "got a non-integral object") from None
+        # Python objects (Fraction, Decimal, big integers): whole values only.
+        whole = [_whole(v) for v in selector.ravel().tolist()]
         try:
             selector = np.array(whole, dtype=np.int64).reshape(selector.shape)
         except OverflowError:
             raise OverflowError("upper must be a 32-bit signed integer") from None
     kind = selector.dtype.kind
+    if kind == "f":
+        if selector.size and not (np.all(np.isfinite(selector)) and np.all(selector == np.trunc(selector))):
+            bad = selector[~(np.isfinite(selector) & (selector == np.trunc(selector)))].ravel()[0]
+            raise TypeError("upper must be a whole number (1 upper tail, 0 lower tail), not %r" % (float(bad),))
+        if selector.size and (selector.min() < _INT32_MIN or selector.max() > _INT32_MAX):
+            raise OverflowError("upper must be a 32-bit signed integer; got a value outside "
+                                "[-2147483648, 2147483647]")
+        return selector.astype(np.int32)
     if kind not in "biu":
-        raise TypeError("upper must be an integer selector (1 upper tail, 0 lower tail), not %s"
+        raise TypeError("upper must be a whole number selector (1 upper tail, 0 lower tail), not %s"
                         % selector.dtype)
     if kind != "b" and selector.size and (selector.dtype.itemsize > 4 or kind == "u"):
         if int(selector.min()) < _INT32_MIN or int(selector.max()) > _INT32_MAX:
@@ -496,8 +519,9 @@ def alnorm(x, upper=1, out=None, *, threads=1, **keywords):
     accurate to 5e-12 absolute; for true probabilities with relative
     accuracy in the tails use norm_sf and norm_cdf.
 
-    upper: integers or booleans; a value outside the 32-bit signed range
-    raises OverflowError, a non-integral one TypeError.  Other arguments as
+    upper: a whole number of any numeric type (1, 1.0, True, Fraction(1),
+    arrays of them); a value outside the 32-bit signed range raises
+    OverflowError, a fractional one (or NaN) TypeError.  Other arguments as
     for bivnor.
     """
     if keywords or type(out) is tuple:

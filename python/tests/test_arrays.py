@@ -86,7 +86,6 @@ def test_conversions_and_scalars():
     lambda: quorvanta.bivnor(1, 1 + 0j, 0.5),
     lambda: quorvanta.bivnorm_cdf(np.ones(3, dtype=complex), 1, 0.5),
     lambda: quorvanta.alnorm("1"),
-    lambda: quorvanta.alnorm(1.0, 1.0),
     lambda: quorvanta.alnorm(1.0, "upper"),
     lambda: quorvanta.alnorm(1.0, np.array([0.5])),
     lambda: quorvanta.bivnor(1, 1, 0.5, threads=1.5),
@@ -101,6 +100,22 @@ def test_conversions_and_scalars():
 def test_type_errors(call):
     with pytest.raises(TypeError):
         call()
+
+
+# The selector as every front end reads it: a whole number in any numeric
+# type, a fractional one refused with an error that names it.
+@pytest.mark.parametrize("upper,tail", [
+    (1.0, 1), (np.float32(0.0), 0), (Fraction(1), 1), (Decimal("0"), 0), (True, 1), (np.int8(1), 1),
+    (np.array([1.0, 0.0]), [1, 0]), (np.array([1, Decimal(0)], dtype=object), [1, 0]), (-7.0, -7)])
+def test_whole_selectors_of_any_type(upper, tail):
+    x = np.array([0.5, -1.5]) if np.ndim(tail) else 0.5
+    assert same_bits(quorvanta.alnorm(x, upper), quorvanta.alnorm(x, np.asarray(tail, dtype=np.int32)))
+
+
+@pytest.mark.parametrize("upper", [0.5, np.array([1.0, 1.5]), float("nan"), float("inf"), Decimal("1.5"), 1 + 0j])
+def test_fractional_selectors_name_the_argument(upper):
+    with pytest.raises(TypeError, match="upper"):
+        quorvanta.alnorm(1.0, upper)
 
 
 @pytest.mark.parametrize("upper", [2**31, -(2**31) - 1, 2**32 + 1, 2**70, [1, 2**40],
