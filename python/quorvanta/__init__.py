@@ -23,6 +23,7 @@ like numpy ufuncs, accept ``out=``, release the GIL while they compute, and
 work on dask arrays block by block.
 """
 import decimal
+import inspect
 import math
 import numbers
 import operator
@@ -422,6 +423,23 @@ def _selector(upper):
     return selector
 
 
+def _real_arrays(function, values):
+    """The arguments as arrays of real numbers (booleans, integers, floats);
+    anything else (a string, None, complex, Fraction, Decimal) raises a
+    TypeError that names the argument, where numpy's would say only that
+    the ufunc does not support the input types."""
+    arrays = [np.asarray(v) for v in values]
+    for position, array in enumerate(arrays):
+        if array.dtype.kind not in "biuf":
+            name = list(inspect.signature(function).parameters)[position]
+            value = values[position]
+            what = ("an array of %s" % array.dtype) if isinstance(value, (np.ndarray, list, tuple)) \
+                else type(value).__name__
+            raise TypeError("%s: %s must be a real number or an array of them (float, int or bool), not %s"
+                            % (function.__name__, name, what))
+    return arrays
+
+
 def _bivariate(function, ufunc, values, out, threads):
     """A package function of float arguments (limits, a correlation) over
     its ufunc."""
@@ -432,7 +450,7 @@ def _bivariate(function, ufunc, values, out, threads):
         return _on_series(function, values, threads)
     if out is None and _is_other_array_type(values):
         return ufunc(*values)
-    arrays = [np.asarray(v) for v in values]
+    arrays = _real_arrays(function, values)
     return _finish(_evaluate(ufunc, arrays, out, count), values, out)
 
 
@@ -538,7 +556,7 @@ def alnorm(x, upper=1, out=None, *, threads=1, **keywords):
     selector = _selector(upper)
     if out is None and _is_other_array_type(values):
         return _ufuncs.alnorm(x, selector)
-    arrays = [np.asarray(x), selector]
+    arrays = [_real_arrays(alnorm, (x,))[0], selector]
     return _finish(_evaluate(_ufuncs.alnorm, arrays, out, count), values, out)
 
 
@@ -559,7 +577,7 @@ def _unary(function, ufunc, x, out, threads):
         return _on_dask(function, values, threads, out)
     if out is None and _is_other_array_type(values):
         return ufunc(x)
-    return _finish(_evaluate(ufunc, [np.asarray(x)], out, count), values, out)
+    return _finish(_evaluate(ufunc, _real_arrays(function, values), out, count), values, out)
 
 
 def norm_cdf(x, out=None, *, threads=1, **keywords):

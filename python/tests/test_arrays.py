@@ -102,6 +102,19 @@ def test_type_errors(call):
         call()
 
 
+# Arguments that are not real numbers: the error names the argument.
+@pytest.mark.parametrize("call,name", [
+    (lambda: quorvanta.bivnor("1", 1, 0.5), "bivnor: h"),
+    (lambda: quorvanta.bvn_sf(1, None, 0.5), "bvn_sf: k"),
+    (lambda: quorvanta.bvn_cdf(1, 1, 0.5j), "bvn_cdf: rho"),
+    (lambda: quorvanta.norm_logcdf(Fraction(1, 2)), "norm_logcdf: x"),
+    (lambda: quorvanta.bvn_rect(0, Decimal("1"), 0, 1, 0.5), "bvn_rect: b1"),
+    (lambda: quorvanta.alnorm(np.array(["0.5"]), 1), "alnorm: x")])
+def test_arguments_that_are_not_real_numbers_are_named(call, name):
+    with pytest.raises(TypeError, match=name):
+        call()
+
+
 # The selector as every front end reads it: a whole number in any numeric
 # type, a fractional one refused with an error that names it.
 @pytest.mark.parametrize("upper,tail", [
