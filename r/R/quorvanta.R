@@ -38,14 +38,10 @@ bivnor <- function(h, k, r, threads = 1L) {
 }
 
 pbivnor <- function(x, y, rho = 0, threads = 1L) {
-  # pbivnorm's form: the two limits as the columns of one matrix.
-  if (missing(y)) {
-    if (!is.matrix(x) || ncol(x) != 2L) {
-      stop("pbivnor: give y, or x as a matrix of two columns (the limits x and y)", call. = FALSE)
-    }
-    y <- x[, 2L]
-    x <- x[, 1L]
-  }
+  # pbivnorm's form: the two limits as the columns of one matrix or data frame.
+  limits <- limits_from_matrix(x, if (missing(y)) NULL else y, "pbivnor")
+  x <- limits$x
+  y <- limits$y
   check_numeric(x, "x", "pbivnor")
   check_numeric(y, "y", "pbivnor")
   check_numeric(rho, "rho", "pbivnor")
@@ -90,8 +86,12 @@ dnormal <- function(x, threads = 1L) {
 
 limits_from_matrix <- function(x, y, caller) {
   if (is.null(y)) {
+    if (is.data.frame(x) && ncol(x) == 2L) {
+      return(list(x = x[[1L]], y = x[[2L]]))
+    }
     if (!is.matrix(x) || ncol(x) != 2L) {
-      stop(sprintf("%s: give y, or x as a matrix of two columns (the limits x and y)", caller), call. = FALSE)
+      stop(sprintf("%s: give y, or x as a matrix or data frame of two columns (the limits x and y)", caller),
+           call. = FALSE)
     }
     return(list(x = x[, 1L], y = x[, 2L]))
   }

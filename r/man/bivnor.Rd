@@ -38,7 +38,7 @@ pbivnor(x, y, rho = 0, threads = 1L)
   Accuracy: the results are those of the library's method (Donnelly's
   algorithm), accurate to about 1e-9 in absolute terms, up to 3e-7 near its
   cut-off at 5, and not in relative terms: small probabilities may be far
-  off, see the README's numerical promises.
+  off, see \code{\link{quorvanta-promises}}.
 
   Each result is bit for bit the value of the Quorvanta library's
   \code{bivnor} for the same doubles: \code{-1} exactly where |r| > 1

@@ -18,7 +18,8 @@ pbvnrect(a1, b1, a2, b2, rho = 0, threads = 1L)
 }
 \arguments{
   \item{x, y}{numeric vectors of limits, recycled; or \code{x} a matrix of
-    two columns and \code{y} missing, as \code{pbivnorm} takes them.}
+    two columns, or a data frame of two, and \code{y} missing, as
+    \code{pbivnorm} takes them.}
   \item{rho}{the correlation, in [-1, 1].}
   \item{lower.tail}{if \code{TRUE}, P(X <= x, Y <= y); otherwise the upper
     orthant P(X > x, Y > y).}

@@ -10,10 +10,21 @@
   Quorvanta library's shared module does, bit for bit, on every platform:
   use it for the numbers those methods define (a spreadsheet's, a published
   table's). It is accurate to about 1e-9 in absolute terms only, with no
-  relative accuracy for small probabilities. The accurate family,
-  \code{\link{pnormal}} and \code{\link{dnormal}}, gives the true values,
-  each correctly rounded, tails included: use it where the numbers are to
-  be probabilities (likelihoods, tail risks, p-values).
+  relative accuracy for small probabilities. The accurate family gives the
+  true values, tails included: use it where the numbers are to be
+  probabilities (likelihoods, tail risks, p-values).
+
+  The functions:
+  \tabular{ll}{
+    \code{\link{alnorm}} \tab Hill's normal tail area (the module's) \cr
+    \code{\link{bivnor}}, \code{\link{pbivnor}} \tab Donnelly's bivariate normal orthants (the module's) \cr
+    \code{\link{pnormal}} \tab the normal distribution function, its complement and logarithms, correctly rounded \cr
+    \code{\link{dnormal}} \tab the normal density, correctly rounded \cr
+    \code{\link{pbvn}} \tab the bivariate normal distribution function, upper orthant and logarithms \cr
+    \code{\link{dbvn}} \tab the bivariate normal density \cr
+    \code{\link{pbvnrect}} \tab the probability of a rectangle \cr
+  }
+  What each promises about its numbers: \code{\link{quorvanta-promises}}.
 }
 \details{
   Every function is vectorised in compiled code with \code{pnorm}'s

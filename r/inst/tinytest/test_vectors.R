@@ -92,6 +92,7 @@ for (threads in c(1L, 4L)) {
 m <- cbind(c(-1, 0.5, 2), c(0.3, -1, 1))
 expect_identical(pbivnor(m, rho = 0.3), pbivnor(m[, 1], m[, 2], 0.3))
 expect_identical(pbivnor(m), pbivnor(m[, 1], m[, 2], 0))
+expect_identical(pbivnor(as.data.frame(m), rho = 0.3), pbivnor(m[, 1], m[, 2], 0.3))
 expect_error(pbivnor(c(1, 2)), "pbivnor: give y")
 # NaN from non-NaN arguments warns as pnorm does; NaN in gives no warning.
 expect_warning(bivnor(Inf, 0.5, 0.5), "NaNs produced")
