@@ -33,8 +33,8 @@ inline int clamp(int n) { return n < 0 ? 0 : (n > chunk ? chunk : n); }
 
 #define QUORVANTA_WASM_EXPORT(name) extern "C" __attribute__((export_name(name)))
 
-// Elements per chunk, and where the four double buffers and the selector
-// buffer lie in the module's memory.
+// Elements per chunk, and where the five double input buffers, the output
+// buffer and the selector buffer lie in the module's memory.
 QUORVANTA_WASM_EXPORT("chunk_size") int chunk_size() { return chunk; }
 QUORVANTA_WASM_EXPORT("first_buffer") double* first_buffer() { return buffers.first; }
 QUORVANTA_WASM_EXPORT("second_buffer") double* second_buffer() { return buffers.second; }

@@ -52,7 +52,7 @@ struct Series {
 };
 
 // Runs a series from the state given to its end and returns S.  Defined in
-// owen_t.cpp; code that runs series in lanes hands the long ones on here.
+// owen_series.cpp; code that runs series in lanes hands the long ones on here.
 double finish_series(Series s) noexcept;
 
 // Runs two series side by side until both have ended; the sums come back in

@@ -1,7 +1,11 @@
 // The three math functions that the core uses.
 //
-// Every computation reaches exp, sqrt and atan through this header and
-// nowhere else.  With QUORVANTA_PORTABLE_MATH (the default build) exp and
+// The module's one-case code reaches exp, sqrt and atan through this
+// header.  (The batch kernel computes the same functions lane by lane, as
+// quorvanta::portable::exp and atan do, and the accurate family calls the
+// portable functions and their parts directly: both need the library's own
+// functions whatever this header is given.)  With QUORVANTA_PORTABLE_MATH
+// (the default build) exp and
 // atan are the library's own correctly rounded ones, which give the same
 // bits on every platform, thread and CPU; otherwise they are the
 // platform's.  Another implementation can be put in at build time by

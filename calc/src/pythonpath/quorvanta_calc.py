@@ -66,7 +66,7 @@ FUNCTIONS = (
               Argument("upper", _SELECTOR, "1 (or TRUE) for the upper tail P(X > x), 0 (or FALSE) for "
                        "the lower tail P(X < x).")),
              "Tail area of the standard normal distribution, as the Quorvanta module computes it "
-             "(accurate to about 1e-7 in absolute terms).", False),
+             "(accurate to 5e-12 in absolute terms).", False),
     Function("bivnormdist", "BIVNORMDIST", "module", "bivnor",
              (_limit("x", "The upper limit of the first variable."),
               _limit("y", "The upper limit of the second variable."), _R),

@@ -3,8 +3,10 @@
 // the exact value rounded to nearest (ties cannot occur: the values are
 // transcendental but at x = 0).
 //
-// Method.  Everything is computed in 192-bit wide floating point
-// (wide_float.h) and rounded once:
+// Method.  A fast path in double-double arithmetic with a proven error
+// bound and a rounding test (below, "fast path"); an argument that fails
+// the test goes to the wide path, where everything is computed in 192-bit
+// wide floating point (wide_float.h) and rounded once:
 //
 // - |x| <= 5: the series Phi(x) - 1/2 = phi(x) S(x), S(x) = sum over n >= 0
 //   of x^(2n+1) / (1 3 5 ... (2n+1)), whose terms all have the sign of x,
