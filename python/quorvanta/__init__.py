@@ -109,6 +109,9 @@ def _on_series(function, values, threads, selector=None):
             index = index.join(other.index, how="outer")
     arguments = []
     missing = np.zeros(len(index), dtype=bool)
+    # pandas' nullable dtypes (Float64, Int64, boolean): NA in gives NA out,
+    # and the result is Float64, as numpy's ufuncs give it for such Series.
+    nullable = False
     for position, value in enumerate(values):
         if not isinstance(value, pd.Series):
             arguments.append(value)
@@ -116,16 +119,28 @@ def _on_series(function, values, threads, selector=None):
         # A label one Series lacks gives NaN there, whatever the library
         # would make of a NaN argument (alnorm(NaN, 1) is 0).
         missing |= ~index.isin(value.index)
-        if position == selector:
+        aligned = value.reindex(index)
+        if pd.api.types.is_extension_array_dtype(aligned.dtype):
+            nullable = True
+            missing |= aligned.isna().to_numpy()
+            # NA stands as a harmless value until the result is masked.
+            aligned = aligned.to_numpy(dtype=np.float64, na_value=1.0)
+            arguments.append(_selector(aligned) if position == selector else aligned)
+        elif position == selector:
             # Filled with 0 where the label is missing, so that an integer
             # selector stays integer.
             arguments.append(_selector(value.reindex(index, fill_value=0).to_numpy()))
         else:
-            arguments.append(value.reindex(index).to_numpy(dtype=np.float64))
+            arguments.append(aligned.to_numpy(dtype=np.float64))
     result = np.array(function(*arguments, threads=threads), dtype=np.float64, ndmin=1)
-    result[missing] = np.nan
     names = {s.name for s in series}
-    return pd.Series(result, index=index, name=names.pop() if len(names) == 1 else None)
+    name = names.pop() if len(names) == 1 else None
+    if nullable:
+        masked = pd.array(result, dtype="Float64")
+        masked[missing] = pd.NA
+        return pd.Series(masked, index=index, name=name)
+    result[missing] = np.nan
+    return pd.Series(result, index=index, name=name)
 
 
 def _on_dask(function, values, threads, out=None):

@@ -406,6 +406,23 @@ def test_pandas_series_are_aligned_by_label_as_np_add_aligns_them():
         quorvanta.bivnor(x, x, 0.3, threads=True)
 
 
+@pytest.mark.parametrize("function,arguments", [
+    (quorvanta.bivnor, (0.5, 0.3)), (quorvanta.bvn_cdf, (0.5, 0.3)), (quorvanta.bvn_logsf, (0.5, 0.3)),
+    (quorvanta.bvn_rect, (2.0, 0.0, 1.0, 0.3)), (quorvanta.alnorm, (1,)), (quorvanta.norm_sf, ())])
+def test_pandas_nullable_dtypes_give_na_where_na_goes_in(function, arguments):
+    pd = pytest.importorskip("pandas")
+    x = pd.Series([1.0, None, -0.5], dtype="Float64", index=["a", "b", "c"])
+    result = function(x, *arguments)
+    assert str(result.dtype) == "Float64" and result.isna().tolist() == [False, True, False]
+    plain = function(np.array([1.0, -0.5]), *arguments)
+    assert same_bits(result.dropna().to_numpy(dtype=np.float64), plain)
+    # A nullable selector too.
+    if function is quorvanta.alnorm:
+        tails = quorvanta.alnorm(0.5, pd.Series([1, None, 0], dtype="Int64"))
+        assert tails.isna().tolist() == [False, True, False]
+        assert tails[2] == quorvanta.alnorm(0.5, 0)
+
+
 def test_every_ufunc_keyword_works_as_on_a_ufunc():
     h = np.array([[0.5, -1.0, 2.0], [1.5, 0.0, -0.5]])
     k = np.array([0.25, 1.0, -2.0])
