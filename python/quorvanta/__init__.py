@@ -9,12 +9,20 @@ distribution, to the last bit, as numpy functions.
     >>> quorvanta.alnorm([0.0, 1.0], 0)      # lower tails
     array([0.5       , 0.84134475])
 
-Beside them, the accurate family gives true probabilities, correctly
-rounded: ``norm_cdf`` (also ``ndtr``), ``norm_sf``, ``norm_logcdf`` (also
-``log_ndtr``) and ``norm_pdf``.
+Beside them, the accurate family gives true probabilities: correctly
+rounded ``norm_cdf`` (also ``ndtr``), ``norm_sf``, ``norm_logcdf`` (also
+``log_ndtr``) and ``norm_pdf``; and within one unit in the last place the
+bivariate ``bvn_cdf``, ``bvn_sf``, ``bvn_logcdf``, ``bvn_logsf``,
+``bvn_rect`` and ``bvn_pdf``.
 
     >>> quorvanta.norm_sf(10.0)              # relative accuracy in the tail
     7.619853024160525e-24
+
+Cost per element, one thread, on this project's x86-64 machine: ``bivnor``
+about 0.2 microseconds (0.11 with the batch kernel; a correlation a few
+units from +-1/sqrt(2) with a large limit can take 0.2 s), ``norm_cdf`` and
+``norm_sf`` about 0.085, ``norm_logcdf`` 0.1, ``norm_pdf`` 0.035, and the
+bivariate accurate functions about 25.
 
 The functions are the Quorvanta library's own, compiled into this package:
 every result is bit for bit the value of the shared library's exports for the
