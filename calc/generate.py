@@ -19,7 +19,10 @@ def idl():
              "module org { module quorvanta { module calc {",
              "interface XQuorvanta : com::sun::star::uno::XInterface {"]
     for f in quorvanta_calc.FUNCTIONS:
-        arguments = ", ".join("[in] sequence< sequence< any > > %s" % a.name for a in f.arguments)
+        # A selector is an any, which Calc lets a formula leave out (it is
+        # then void: the upper tail) and passes a range as a matrix.
+        arguments = ", ".join(("[in] any %s" if a.kind == quorvanta_calc.SELECTOR else
+                               "[in] sequence< sequence< any > > %s") % a.name for a in f.arguments)
         lines.append("    sequence< sequence< double > > %s(%s);" % (f.method, arguments))
     lines += ["};", "}; }; };", ""]
     return "\n".join(lines)

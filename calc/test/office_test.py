@@ -184,6 +184,8 @@ def test_bad_cells_give_error_values_and_good_ones_the_module_value(sheet):
         "B9": "=BVN_CDF(0;0;2)",        # NaN result
         "B10": "=ALNORM(1;TRUE())",
         "B11": '=BIVNOR("1";1;0.5)',
+        "B12": "=ALNORM(1)",            # the selector left out: the upper tail
+        "B13": "=ALNORM(-2;)",          # left empty: the upper tail too
     })
     s.getCellRangeByName("K1").setValue(1.0)
     s.getCellRangeByName("K2").setString("one")
@@ -210,6 +212,8 @@ def test_bad_cells_give_error_values_and_good_ones_the_module_value(sheet):
     assert error("B8") == NUM and error("B9") == NUM
     assert bits(value("B10")) == bits(NATIVE["ALNORM"](1.0, 1))
     assert error("B11") == VALUE
+    assert error("B12") == 0 and bits(value("B12")) == bits(NATIVE["ALNORM"](1.0, 1))
+    assert error("B13") == 0 and bits(value("B13")) == bits(NATIVE["ALNORM"](-2.0, 1))
     assert bits(value("C1")) == bits(NATIVE["BIVNOR"](1.0, 1.0, 0.5))
     assert [error(c) for c in ("C2", "C3")] == [VALUE, VALUE]
     # Calc refuses a range with an error cell before the add-in sees it.

@@ -45,6 +45,7 @@ Function = namedtuple("Function", "method calc_name library symbol arguments des
 # is cut toward zero, as Calc does for its own integer arguments).
 _X = "x"
 _SELECTOR = "selector"
+SELECTOR = _SELECTOR
 
 
 def _limit(name, what):
@@ -264,7 +265,10 @@ NA = _Missing()
 
 def evaluate(function, sheet_function, matrices):
     """The result matrix of one worksheet call: `function` (the library's,
-    a Bound) on every cell, given the argument matrices Calc passed."""
+    a Bound) on every cell, given the argument matrices Calc passed.  A
+    selector comes as a single value, a matrix, or nothing (None) where the
+    formula leaves it out: then the upper tail."""
+    matrices = [m if type(m) is tuple else ((1.0 if m is None else m,),) for m in matrices]
     shapes = [_shape(m) for m in matrices]
     if any(r == 0 or c == 0 for r, c in shapes):
         return ((VALUE_ERROR,),)
