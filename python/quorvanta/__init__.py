@@ -18,11 +18,12 @@ bivariate ``bvn_cdf``, ``bvn_sf``, ``bvn_logcdf``, ``bvn_logsf``,
     >>> quorvanta.norm_sf(10.0)              # relative accuracy in the tail
     7.619853024160525e-24
 
-Cost per element, one thread, on this project's x86-64 machine: ``bivnor``
-about 0.2 microseconds (0.11 with the batch kernel; a correlation a few
-units from +-1/sqrt(2) with a large limit can take 0.2 s), ``norm_cdf`` and
-``norm_sf`` about 0.085, ``norm_logcdf`` 0.1, ``norm_pdf`` 0.035, and the
-bivariate accurate functions about 25.
+Cost per element, one thread, on this project's x86-64 machine: ``alnorm``
+about 0.03 microseconds, ``bivnor`` about 0.2 (0.12 with the batch kernel on
+long arrays; a correlation a few units from +-1/sqrt(2) with a large limit
+can take 0.2 s), ``norm_cdf``, ``norm_sf`` and ``norm_logcdf`` about 0.1,
+``norm_pdf`` 0.05, ``bvn_pdf`` 0.1, the bivariate accurate probabilities
+about 25 and ``bvn_rect`` up to about 6 times that.
 
 The functions are the Quorvanta library's own, compiled into this package:
 every result is bit for bit the value of the shared library's exports for the
@@ -526,6 +527,10 @@ def bivnor(h, k, r, out=None, *, threads=1, **keywords):
     process pool, a web server) would only be slowed by more threads.
 
     Scalars in give a Python float back; otherwise a float64 array.
+
+    Cost: about 0.2 microseconds an element (0.12 on long arrays, with the
+    batch kernel); a correlation a few units from +-1/sqrt(2) with a large
+    limit can take 0.2 s.
     """
     if keywords or type(out) is tuple:
         return _with_keywords(_ufuncs.bivnor, (h, k, r), out, threads, keywords)
@@ -541,6 +546,8 @@ def bivnorm_cdf(x, y, r, out=None, *, threads=1, **keywords):
     ``scipy.stats.multivariate_normal.cdf`` and R's ``pbivnorm`` give.  It is
     exactly ``bivnor(-x, -y, r)``, to the bit (negation only flips a sign),
     with bivnor's -1.0 for |r| > 1.  Arguments as for bivnor.
+
+    Cost: as bivnor.
     """
     if keywords or type(out) is tuple:
         return _with_keywords(_ufuncs.bivnorm_cdf, (x, y, r), out, threads, keywords)
@@ -564,6 +571,8 @@ def alnorm(x, upper=1, out=None, *, threads=1, **keywords):
     arrays of them); a value outside the 32-bit signed range raises
     OverflowError, a fractional one (or NaN) TypeError.  Other arguments as
     for bivnor.
+
+    Cost: about 0.03 microseconds an element.
     """
     if keywords or type(out) is tuple:
         return _with_keywords(_ufuncs.alnorm, (x, _selector(upper)), out, threads, keywords)
@@ -614,6 +623,8 @@ def norm_cdf(x, out=None, *, threads=1, **keywords):
 
     x: a number or an array-like (broadcast, cast to float64 as numpy does;
     dask arrays give a dask array).  out and threads as for bivnor.
+
+    Cost: about 0.1 microseconds an element.
     """
     if keywords or type(out) is tuple:
         return _with_keywords(_ufuncs.norm_cdf, (x,), out, threads, keywords)
@@ -625,6 +636,8 @@ def norm_sf(x, out=None, *, threads=1, **keywords):
 
     Unlike 1 - norm_cdf(x) it keeps its relative accuracy in the upper tail:
     norm_sf(10) = 7.619853024160525e-24.  Arguments as for norm_cdf.
+
+    Cost: about 0.1 microseconds an element.
     """
     if keywords or type(out) is tuple:
         return _with_keywords(_ufuncs.norm_sf, (x,), out, threads, keywords)
@@ -638,6 +651,8 @@ def norm_logcdf(x, out=None, *, threads=1, **keywords):
     norm_logcdf(-1e5) = -5000000012.431864; -inf below about -1.9e154 and
     at -inf, -0.0 above 38.62, 0.0 at +inf.  ``log_ndtr`` is another name.
     Arguments as for norm_cdf.
+
+    Cost: about 0.1 microseconds an element.
     """
     if keywords or type(out) is tuple:
         return _with_keywords(_ufuncs.norm_logcdf, (x,), out, threads, keywords)
@@ -646,7 +661,10 @@ def norm_logcdf(x, out=None, *, threads=1, **keywords):
 
 def norm_pdf(x, out=None, *, threads=1, **keywords):
     """The standard normal density exp(-x^2/2) / sqrt(2 pi), correctly
-    rounded (``scipy.stats.norm.pdf``).  Arguments as for norm_cdf."""
+    rounded (``scipy.stats.norm.pdf``).  Arguments as for norm_cdf.
+
+    Cost: about 0.05 microseconds an element.
+    """
     if keywords or type(out) is tuple:
         return _with_keywords(_ufuncs.norm_pdf, (x,), out, threads, keywords)
     return _unary(norm_pdf, _ufuncs.norm_pdf, x, out, threads)
@@ -693,30 +711,45 @@ def bvn_cdf(x, y, rho, out=None, *, threads=1, **keywords):
     everywhere: bvn_cdf(-5, -5, -0.5) = 3.4325734800351083e-25.  Infinite
     limits give the univariate values exactly; rho = +-1 the degenerate
     distributions.  Arguments broadcast as for bivnor; out and threads too.
+
+    Cost: about 25 microseconds an element (about 70 times Genz's method, which
+    has no relative accuracy in the tails).
     """
     return _accurate_bivariate(bvn_cdf, _ufuncs.bvn_cdf, (x, y, rho), out, threads, keywords)
 
 
 def bvn_sf(h, k, rho, out=None, *, threads=1, **keywords):
-    """P(X > h, Y > k), the upper orthant: bvn_cdf(-h, -k, rho) to the bit."""
+    """P(X > h, Y > k), the upper orthant: bvn_cdf(-h, -k, rho) to the bit.
+
+    Cost: as bvn_cdf.
+    """
     return _accurate_bivariate(bvn_sf, _ufuncs.bvn_sf, (h, k, rho), out, threads, keywords)
 
 
 def bvn_logcdf(x, y, rho, out=None, *, threads=1, **keywords):
     """log Phi2(x, y; rho), within one unit in the last place, finite
     wherever the probability is positive, also where it underflows:
-    bvn_logcdf(-40, -40, 0.5) = -1074.9303321285277."""
+    bvn_logcdf(-40, -40, 0.5) = -1074.9303321285277.
+
+    Cost: as bvn_cdf.
+    """
     return _accurate_bivariate(bvn_logcdf, _ufuncs.bvn_logcdf, (x, y, rho), out, threads, keywords)
 
 
 def bvn_logsf(h, k, rho, out=None, *, threads=1, **keywords):
-    """log P(X > h, Y > k), as bvn_logcdf(-h, -k, rho)."""
+    """log P(X > h, Y > k), as bvn_logcdf(-h, -k, rho).
+
+    Cost: as bvn_cdf.
+    """
     return _accurate_bivariate(bvn_logsf, _ufuncs.bvn_logsf, (h, k, rho), out, threads, keywords)
 
 
 def bvn_pdf(x, y, rho, out=None, *, threads=1, **keywords):
     """The bivariate normal density phi2(x, y; rho), within one unit in the
-    last place (0, or inf on the line, at rho = +-1)."""
+    last place (0, or inf on the line, at rho = +-1).
+
+    Cost: about 0.1 microseconds an element.
+    """
     return _accurate_bivariate(bvn_pdf, _ufuncs.bvn_pdf, (x, y, rho), out, threads, keywords)
 
 
@@ -724,5 +757,9 @@ def bvn_rect(a1, b1, a2, b2, rho, out=None, *, threads=1, **keywords):
     """P(a1 < X <= b1, a2 < Y <= b2; rho), the probability of a rectangle
     (the cells of ordinal models).  A small rectangle keeps its relative
     accuracy: it is integrated directly rather than taken as the difference
-    of four nearly equal orthants.  An empty rectangle gives 0."""
+    of four nearly equal orthants.  An empty rectangle gives 0.
+
+    Cost: up to about six times bvn_cdf's (four orthants, or the
+    integral where they would cancel).
+    """
     return _accurate_bivariate(bvn_rect, _ufuncs.bvn_rect, (a1, b1, a2, b2, rho), out, threads, keywords)
