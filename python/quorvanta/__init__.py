@@ -278,16 +278,13 @@ def _threaded_kind(ufunc, views, out):
     """The extension's threaded loop for these operands, if they are
     one-dimensional and of the loop's own types (anything else goes through
     numpy's casting, slice by slice)."""
-    if (out.ndim != 1 or out.dtype != np.float64
-            or not out.flags.writeable or views[0].dtype != np.float64):
+    if out.ndim != 1 or out.dtype != np.float64 or not out.flags.writeable:
         return None
-    if ufunc is _ufuncs.alnorm:
-        return {np.dtype(np.int32): 2, np.dtype(np.int64): 3}.get(views[1].dtype)
-    if ufunc in _UNARY_KINDS:
-        return _UNARY_KINDS[ufunc]
-    if all(v.dtype == np.float64 for v in views):
-        return _FLOAT_KINDS.get(ufunc)
-    return None
+    loop = _loop_for(ufunc, [v.dtype for v in views])
+    if loop is None:
+        return None
+    kind, types = loop
+    return kind if all(v.dtype == t for v, t in zip(views, types)) else None
 
 
 # Elements per stretch of the one-thread path: numpy's iterator hands them
