@@ -7,7 +7,14 @@ accurate family's bivariate functions, computed with mpmath at 60 digits:
   the exact one, so that a node next to either end keeps its relative
   position), its weight, and for the map s = 1 - exp(-D) of [0, inf) onto
   [0, 1) the offset D = -log(1 - s) and the weight w / (1 - s);
-- the 16-point Gauss-Legendre rule on [0, 1].
+- the 16-point Gauss-Legendre rule on [0, 1];
+- the 21-point Kronrod extension of the 10-point Gauss-Legendre rule on
+  [0, 1], its nodes rounded to doubles and both rules' weights those of
+  the interpolatory rules on the rounded nodes (the Kronrod weights as
+  double-doubles), so that each rule is exact for every polynomial of its
+  number of nodes less one at the nodes as stored, and the Kronrod rule
+  for degree 31 but for terms of 2^-53 of the integrand's coefficients of
+  degree 21 to 31.
 
 usage: utils/generate_bivariate_tables.py > src/core/accurate/bivariate_tables.inc
 """
@@ -18,6 +25,7 @@ mp.mp.dps = 60
 STEP = mp.mpf(1) / 16
 REACH = mp.mpf("3.5")
 LEGENDRE_POINTS = 16
+KRONROD_GAUSS_POINTS = 10
 
 
 def double(x):
@@ -52,6 +60,89 @@ def main():
         derivative = mp.diff(lambda v: mp.legendre(LEGENDRE_POINTS, v), z)
         weight = 2 / ((1 - z * z) * derivative ** 2)
         print("    {%s, %s}," % (double((z + 1) / 2), double(weight / 2)))
+    print("};")
+    print_kronrod_rule()
+
+
+def legendre_values(n, z):
+    """P_0(z) ... P_n(z) by the three-term recurrence."""
+    values = [mp.mpf(1), z]
+    for k in range(2, n + 1):
+        values.append(((2 * k - 1) * z * values[-1] - (k - 1) * values[-2]) / k)
+    return values[: n + 1]
+
+
+def gauss_nodes(n):
+    nodes = mp.polyroots(mp.taylor(lambda z: mp.legendre(n, z), 0, n)[::-1], maxsteps=200, extraprec=400)
+    return sorted(mp.re(z) for z in nodes)
+
+
+def kronrod_nodes(n):
+    """The n + 1 nodes that extend the n-point Gauss rule on [-1, 1]: the zeros
+    of the Stieltjes polynomial E of degree n + 1, orthogonal to P_n(z) z^k for
+    k <= n (E has the parity of n + 1, so half of the conditions hold alone)."""
+    m = n + 1
+    powers = [p for p in range(m) if (m - p) % 2 == 0]
+    conditions = [k for k in range(n + 1) if (k + m + n) % 2 == 0]
+
+    def moment(j):
+        # int_{-1}^{1} P_n(z) z^j dz, from Gauss-Legendre with enough points
+        return mp.quad(lambda z: mp.legendre(n, z) * z ** j, [-1, 0, 1])
+
+    matrix = mp.matrix(len(conditions), len(powers))
+    right = mp.matrix(len(conditions), 1)
+    for i, k in enumerate(conditions):
+        for j, p in enumerate(powers):
+            matrix[i, j] = moment(k + p)
+        right[i] = -moment(k + m)
+    solution = mp.lu_solve(matrix, right)
+    coefficients = {m: mp.mpf(1)}
+    for j, p in enumerate(powers):
+        coefficients[p] = solution[j]
+
+    def stieltjes(z):
+        return mp.fsum(c * z ** p for p, c in coefficients.items())
+
+    bounds = [mp.mpf(-1)] + gauss_nodes(n) + [mp.mpf(1)]
+    zeros = []
+    for low, high in zip(bounds[:-1], bounds[1:]):
+        # one zero between consecutive Gauss nodes (and the ends): bisection
+        for _ in range(400):
+            middle = (low + high) / 2
+            if (stieltjes(low) < 0) == (stieltjes(middle) < 0):
+                low = middle
+            else:
+                high = middle
+        zeros.append((low + high) / 2)
+    return zeros
+
+
+def interpolatory_weights(nodes):
+    """Weights on [0, 1] of the rule exact for degree len(nodes) - 1 at these nodes."""
+    count = len(nodes)
+    matrix = mp.matrix(count, count)
+    right = mp.matrix(count, 1)
+    for j, t in enumerate(nodes):
+        for k, value in enumerate(legendre_values(count - 1, 2 * t - 1)):
+            matrix[k, j] = value
+    right[0] = 1
+    return list(mp.lu_solve(matrix, right))
+
+
+def print_kronrod_rule():
+    gauss = [mp.mpf(float((z + 1) / 2)) for z in gauss_nodes(KRONROD_GAUSS_POINTS)]
+    extra = [mp.mpf(float((z + 1) / 2)) for z in kronrod_nodes(KRONROD_GAUSS_POINTS)]
+    nodes = sorted(gauss + extra)
+    weights = interpolatory_weights(nodes)
+    gauss_weights = dict(zip(gauss, interpolatory_weights(gauss)))
+    print()
+    print("// The %d-point Kronrod extension of the %d-point Gauss-Legendre rule on" % (len(nodes), len(gauss)))
+    print("// [0, 1]: {node, Kronrod weight (high, low), Gauss weight or 0}.")
+    print("constexpr int kronrod_nodes = %d;" % len(nodes))
+    print("constexpr KronrodNode kronrod_rule[kronrod_nodes] = {")
+    for t, w in zip(nodes, weights):
+        high = mp.mpf(float(w))
+        print("    {%s, %s, %s, %s}," % (double(t), double(high), double(w - high), double(gauss_weights.get(t, 0))))
     print("};")
 
 

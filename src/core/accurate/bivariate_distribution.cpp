@@ -98,6 +98,13 @@ struct LegendreNode {
     double weight;
 };
 
+struct KronrodNode {
+    double node;
+    double weight_hi;  // the Kronrod weight as a double-double
+    double weight_lo;
+    double gauss_weight;  // the embedded Gauss rule's, 0 off its nodes
+};
+
 #include "bivariate_tables.inc"
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -171,14 +178,20 @@ Scaled sum(const Scaled& p, const Scaled& q)
     return {dd::add(q.m, dd::multiply(p.m, exp_negative(dd::negated(d)))), q.a};
 }
 
-// p - q for p >= q.
+// p - q for p >= q, at the larger of the two exponents (the smaller
+// factor), whichever value's it is: 0 where the difference is not positive.
 Scaled difference(const Scaled& p, const Scaled& q)
 {
     if (is_zero(q)) {
         return p;
     }
     const DoublePair d = dd::subtract(q.a, p.a);
-    const DoublePair m = dd::subtract(p.m, dd::multiply(q.m, exp_negative(d.hi < 0.0 ? DoublePair{0.0, 0.0} : d)));
+    if (dd::is_negative(d)) {
+        // p's exponent is the larger: p = p.m exp(-(p.a - q.a)) exp(-q.a)
+        const DoublePair m = dd::subtract(dd::multiply(p.m, exp_negative(dd::negated(d))), q.m);
+        return {m.hi > 0.0 ? m : DoublePair{0.0, 0.0}, q.a};
+    }
+    const DoublePair m = dd::subtract(p.m, dd::multiply(q.m, exp_negative(d)));
     return {m.hi > 0.0 ? m : DoublePair{0.0, 0.0}, p.a};
 }
 
@@ -315,8 +328,9 @@ Scaled lower_tail(double x)
     if (x <= 0.0) {
         return upper_tail(-x);
     }
-    // 1/2 + P(0 < X <= x)
-    return sum({{0.5, 0.0}, {0.0, 0.0}}, interval(0.0, x));
+    // 1 - Q(x), at least 1/2: as exact as Q (2^-72), where 1/2 + P(0 < X
+    // <= x) would carry the 16-point rule's rounded weights (2^-58)
+    return difference({{1.0, 0.0}, {0.0, 0.0}}, upper_tail(x));
 }
 
 // ---- the integral ---------------------------------------------------------
@@ -631,6 +645,270 @@ bool near_origin(double x, double y, double rho, Scaled& value)
     return true;
 }
 
+// p / q as a double, for p, q > 0 (+inf where q is 0).
+double ratio_of(const Scaled& p, const Scaled& q)
+{
+    if (is_zero(q)) {
+        return infinity;
+    }
+    const DoublePair d = dd::subtract(p.a, q.a);  // the ratio is (p.m / q.m) exp(-d)
+    if (d.hi > 700.0) {
+        return 0.0;
+    }
+    if (d.hi < -700.0) {
+        return infinity;
+    }
+    return (p.m.hi / q.m.hi) * exp_of(dd::negated(d)).hi;
+}
+
+// Phi2(x, y; rho) by a short rule, for 0 < |rho| < 1, |x| <= |y| and both
+// limits within the common range: where the rule's result is certified,
+// true with the value; false where the general method must be used.
+//
+// Plackett's identity, with r = sin(theta) and tau = tan(theta / 2), so
+// that r = 2 tau / (1 + tau^2), sqrt(1 - r^2) = (1 - tau^2) / (1 + tau^2)
+// and dr / sqrt(1 - r^2) = 2 dtau / (1 + tau^2), is
+//
+//   Phi2(x, y; rho) = Phi2(x, y; r0) + (1/pi) exp(-y^2/2) int_{tau0}^{tau_rho} exp(-D) / (1 + tau^2) dtau,
+//   D = ((x (1 + tau^2) - 2 y tau) / (1 - tau^2))^2 / 2 = (x - r y)^2 / (2 (1 - r^2)),
+//
+// tau0 = tan(asin(r0) / 2), tau_rho = rho / (1 + sqrt(1 - rho^2)).  The
+// exponent of phi2 is y^2/2 + D (y^2 (1 - r^2) + (x - r y)^2 = x^2 - 2 r x
+// y + y^2), so the factor common to every node is exact, and D, never
+// negative, is 0 at r = x/y, where the integrand peaks.  The integrand is
+// analytic but at tau = +-1 (r = +-1, where D has an essential singularity
+// unless x = +-y) and tau = +-i; in tau, unlike r or theta, nothing but +,
+// -, *, / is needed.  Two starts are used:
+//
+// - the independent case r0 = 0, Phi(x) Phi(y), the integral added for
+//   rho > 0 and subtracted for rho < 0, where it is the smaller part;
+// - for rho < 0 where that cancels (both limits in the lower tail), the
+//   degenerate case r0 = -1, P(-y < X <= x) for x + y > 0 and 0 otherwise,
+//   the integral added.  Its integrand vanishes at tau = -1 like
+//   exp(-(x + y)^2 / (2 (1 + tau)^2)), and is cut off where what is left
+//   of it is below 2^-70 of the result.
+//
+// The 21-point Kronrod rule takes the integral on pieces, each node in
+// double-double (a few units of 2^-100 of the node's value); the embedded
+// 10-point Gauss rule, in doubles, gives each piece's error estimate |G -
+// K|.  Each piece is at most as long as half its distance to the
+// singularity at tau = +-1 (the last one from 0, and pieces short of it
+// that the estimates ask to be halved), where both rules converge
+// geometrically, K's error like |G - K|^(3/2): against the general method
+// over the common range K's error was below 2^-20 of |G - K| where that
+// was between 2^-33 and 2^-20 (below, the comparison reached its floor of
+// 2^-55).  The value is accepted where
+//
+// - the sum of |G - K| over the pieces is below 2^-40 of the result, so
+//   that K's error is below 2^-60 of it;
+// - K is at least 1/64 of its bound, the interval's length times the
+//   integrand's maximum (exp(-D) at r = x/y where that lies in the
+//   interval, else at the nearer end), or that bound is below 2^-60 of the
+//   result: a peak narrower than the nodes' spacing gives K and G near 0
+//   alike, and is caught here;
+// - where the integral is subtracted, the result is at least 1/32 of
+//   Phi(x) Phi(y), so that the factors' errors (2^-72) and the
+//   exponentials' (2^-64) grow to no more than 2^-59.
+//
+// The result is then within 2^-58 relative before its rounding.
+
+// The variable of integration t: tau = side t from the independent case,
+// tau = t - 1 from the degenerate one.
+struct ShortRule {
+    double x;
+    double twice_y;
+    double side;
+    bool from_minus_one;
+};
+
+struct Piece {
+    DoublePair start;
+    DoublePair length;
+    DoublePair kronrod;  // the Kronrod sum over the piece
+    double error;        // |G - K|
+};
+
+constexpr int most_pieces = 16;
+
+// The Kronrod and Gauss sums over one piece.  Stage by stage over all
+// the nodes, so that the nodes' long chains of dependent operations
+// overlap (the same operations on each node as one loop over the nodes
+// would do, so the same bits).
+void take_piece(const ShortRule& rule, Piece& piece)
+{
+    DoublePair tau[kronrod_nodes], plus[kronrod_nodes], offset[kronrod_nodes];
+    for (int j = 0; j < kronrod_nodes; ++j) {
+        const DoublePair t = dd::add(dd::multiply(piece.length, kronrod_rule[j].node), piece.start);
+        DoublePair below{}, above{};  // 1 - tau, 1 + tau
+        if (rule.from_minus_one) {
+            tau[j] = dd::add(t, -1.0);
+            below = dd::add(dd::negated(t), 2.0);
+            above = t;
+        } else {
+            tau[j] = rule.side > 0.0 ? t : dd::negated(t);
+            below = dd::add(dd::negated(tau[j]), 1.0);
+            above = dd::add(tau[j], 1.0);
+        }
+        plus[j] = dd::add(dd::multiply(tau[j], tau[j]), 1.0);
+        offset[j] = dd::multiply(below, above);  // 1 - tau^2, for now
+    }
+    for (int j = 0; j < kronrod_nodes; ++j) {
+        const DoublePair numerator = dd::subtract(dd::multiply(plus[j], rule.x), dd::multiply(tau[j], rule.twice_y));
+        offset[j] = dd::divide(numerator, offset[j]);
+    }
+    for (int j = 0; j < kronrod_nodes; ++j) {
+        offset[j] = exp_negative(dd::scaled(dd::multiply(offset[j], offset[j]), 0.5));  // exp(-D)
+    }
+    for (int j = 0; j < kronrod_nodes; ++j) {
+        offset[j] = dd::divide(offset[j], plus[j]);  // the integrand
+    }
+    DoublePair kronrod = dd::of(0.0);
+    double gauss = 0.0;
+    for (int j = 0; j < kronrod_nodes; ++j) {
+        kronrod = dd::add(kronrod, dd::multiply(offset[j], DoublePair{kronrod_rule[j].weight_hi, kronrod_rule[j].weight_lo}));
+        gauss += kronrod_rule[j].gauss_weight * offset[j].hi;
+    }
+    piece.kronrod = dd::multiply(kronrod, piece.length);
+    const double difference_of_rules = gauss * piece.length.hi - piece.kronrod.hi;
+    piece.error = difference_of_rules < 0.0 ? -difference_of_rules : difference_of_rules;
+}
+
+// D at t, in doubles, for the cut-off.
+double exponent_at(const ShortRule& rule, double t)
+{
+    const double tau = rule.from_minus_one ? t - 1.0 : rule.side * t;
+    const double offset = (rule.x * (1.0 + tau * tau) - rule.twice_y * tau) / ((1.0 - tau) * (1.0 + tau));
+    return 0.5 * offset * offset;
+}
+
+bool by_short_rule(double x, double y, double rho, bool from_minus_one, Scaled& value)
+{
+    const double magnitude = y < 0.0 ? -y : y;
+    const double size = rho < 0.0 ? -rho : rho;
+    if (!(magnitude <= 8.0) || !(size >= 0x1p-500)) {
+        return false;
+    }
+    const ShortRule rule{x, 2.0 * y, rho < 0.0 ? -1.0 : 1.0, from_minus_one};
+    // |tau_rho| = |rho| / (1 + s), s = sqrt((1 - rho)(1 + rho))
+    const DoublePair s = dd::square_root(dd::multiply(two_sum(1.0, -rho), two_sum(1.0, rho)));
+    const DoublePair end = dd::divide(dd::of(size), dd::add(s, 1.0));
+    const DoublePair exponent = dd::scaled(two_prod(y, y), 0.5);
+    // t runs over [0, length]; the integrand peaks at r = a = x/y, t_peak.
+    const DoublePair length = from_minus_one ? dd::add(dd::negated(end), 1.0) : end;
+    const double a = x / y;
+    const double tau_peak = a / (1.0 + quorvanta::math::sqrt((1.0 - a) * (1.0 + a)));
+    const double t_peak = from_minus_one ? tau_peak + 1.0 : rule.side * tau_peak;
+    const bool peak_inside = t_peak >= 0.0 && t_peak <= length.hi;
+
+    Piece pieces[most_pieces];
+    int count = 0;
+    DoublePair kronrod = dd::of(0.0);
+    if (from_minus_one) {
+        // Pieces from the end down, each as long as half its distance to
+        // t = 0, until what is left below is negligible: D increases
+        // towards t = 0 below the peak, so the rest is at most its length
+        // times exp(-D) at its top.
+        DoublePair top = length;
+        for (;;) {
+            if (count == most_pieces / 2) {
+                return false;
+            }
+            const DoublePair bottom = dd::multiply(top, 0x1.5555555555555p-1);  // 2/3
+            Piece& piece = pieces[count++];
+            piece.start = bottom;
+            piece.length = dd::subtract(top, bottom);
+            take_piece(rule, piece);
+            kronrod = dd::add(kronrod, piece.kronrod);
+            if (bottom.hi < t_peak || !peak_inside) {
+                const double rest = bottom.hi * exp_negative(dd::of(exponent_at(rule, bottom.hi))).hi;
+                if (rest <= 0x1p-70 * kronrod.hi) {
+                    break;
+                }
+            }
+            top = bottom;
+        }
+    } else {
+        // Pieces from the end down, each as long as half its distance to
+        // tau = +-1, to above 1/8; where the end is below 5/12, one piece.
+        DoublePair top = end;
+        while (top.hi > 0.0) {
+            if (count == most_pieces / 2) {
+                return false;  // rho too close to +-1 for the rule
+            }
+            const DoublePair next = dd::subtract(top, dd::scaled(dd::add(dd::negated(top), 1.0), 0.5));
+            const DoublePair bottom = next.hi > 0.125 ? next : dd::of(0.0);
+            Piece& piece = pieces[count++];
+            piece.start = bottom;
+            piece.length = dd::subtract(top, bottom);
+            take_piece(rule, piece);
+            kronrod = dd::add(kronrod, piece.kronrod);
+            top = bottom;
+        }
+    }
+
+    // The value the integral is added to or subtracted from.
+    Scaled start = zero_value;
+    const bool subtracted = !from_minus_one && rho < 0.0;
+    if (!from_minus_one) {
+        start = product(lower_tail(x), lower_tail(y));
+    } else if (x + y > 0.0) {
+        // P(-y < X <= x), where y > 0 and -y < x <= y
+        start = x >= 0.0 ? sum(interval(0.0, x), interval(0.0, y)) : interval(-x, y);
+    }
+    // Halve the piece of the largest estimate until the sum is small
+    // enough or the pieces run out.
+    for (;;) {
+        if (!(kronrod.hi > 0.0)) {
+            return false;
+        }
+        const Scaled integral{dd::multiply(kronrod, one_over_pi), exponent};
+        const Scaled total = subtracted ? difference(start, integral) : sum(start, integral);
+        if (is_zero(total)) {
+            return false;
+        }
+        if (subtracted && !(ratio_of(start, total) <= 32.0)) {
+            return false;
+        }
+        const double share = ratio_of(integral, total);  // of the integral in the result
+        double error = 0.0;
+        int worst = 0;
+        for (int j = 0; j < count; ++j) {
+            error += pieces[j].error;
+            worst = pieces[j].error > pieces[worst].error ? j : worst;
+        }
+        if (error <= 0x1p-40 * kronrod.hi / share) {
+            // The integrand's bound, exp(-D) at the peak or at the nearer
+            // end (D(0) = x^2/2 from the independent case, D(rho); D(-1) is
+            // infinite unless the peak is there).
+            double least = 0.0;
+            if (!peak_inside) {
+                const double off = (x - rho * y) / s.hi;
+                const double at_rho = 0.5 * off * off;
+                least = !from_minus_one && 0.5 * x * x < at_rho ? 0.5 * x * x : at_rho;
+            }
+            const double bound = exp_negative(dd::of(least)).hi * length.hi;  // 1/(1 + tau^2) <= 1
+            const double least_share = peak_inside ? 1.0 / 64.0 : 1.0 / 2048.0;
+            if (!(kronrod.hi >= least_share * bound) && !(bound <= 0x1p-60 * kronrod.hi / share)) {
+                return false;
+            }
+            value = total;
+            return true;
+        }
+        if (count == most_pieces) {
+            return false;
+        }
+        Piece& halved = pieces[worst];
+        Piece& other = pieces[count++];
+        kronrod = dd::subtract(kronrod, halved.kronrod);
+        halved.length = dd::scaled(halved.length, 0.5);
+        other.start = dd::add(halved.start, halved.length);
+        other.length = halved.length;
+        take_piece(rule, halved);
+        take_piece(rule, other);
+        kronrod = dd::add(kronrod, dd::add(halved.kronrod, other.kronrod));
+    }
+}
+
 // Phi2(x, y; rho) for finite x, y and |rho| <= 1.
 Scaled lower_orthant(double x, double y, double rho)
 {
@@ -645,6 +923,11 @@ Scaled lower_orthant(double x, double y, double rho)
     if (rho == 0.0) {
         return product(lower_tail(x), lower_tail(y));
     }
+    Scaled value{};
+    if (rho != -1.0 && (near_origin(x, y, rho, value) || by_short_rule(x, y, rho, false, value) ||
+                        (rho < 0.0 && by_short_rule(x, y, rho, true, value)))) {
+        return value;
+    }
     // P(-y < X <= x) for x + y > 0, where y > 0 and -y < x <= y.
     Scaled base = zero_value;
     if (x + y > 0.0) {
@@ -652,10 +935,6 @@ Scaled lower_orthant(double x, double y, double rho)
     }
     if (rho == -1.0) {
         return base;
-    }
-    Scaled value{};
-    if (near_origin(x, y, rho, value)) {
-        return value;
     }
     return sum(base, plackett_integral(x, y, rho));
 }
@@ -930,6 +1209,42 @@ double lower_orthant_entry(double x, double y, double rho, bool logarithm)
 double bivariate_lower_orthant(double x, double y, double rho) noexcept
 {
     return lower_orthant_entry(x, y, rho, false);
+}
+
+bool bivariate_lower_orthant_by_short_rule(double x, double y, double rho, double& value) noexcept
+{
+    if ((x < 0.0 ? -x : x) > (y < 0.0 ? -y : y)) {
+        const double t = x;
+        x = y;
+        y = t;
+    }
+    Scaled v{};
+    if (bad_arguments(x, y, rho) || !(x - x == 0.0) || !(y - y == 0.0) || !(rho > -1.0 && rho < 1.0) || rho == 0.0 ||
+        near_origin(x, y, rho, v)) {
+        return false;
+    }
+    if (by_short_rule(x, y, rho, false, v) || (rho < 0.0 && by_short_rule(x, y, rho, true, v))) {
+        value = to_double(v);
+        return true;
+    }
+    return false;
+}
+
+double bivariate_lower_orthant_by_general_method(double x, double y, double rho) noexcept
+{
+    if ((x < 0.0 ? -x : x) > (y < 0.0 ? -y : y)) {
+        const double t = x;
+        x = y;
+        y = t;
+    }
+    if (bad_arguments(x, y, rho) || !(x - x == 0.0) || !(y - y == 0.0) || !(rho > -1.0 && rho < 1.0) || y == 0.0) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    Scaled base = zero_value;
+    if (x + y > 0.0) {
+        base = x >= 0.0 ? sum(interval(0.0, x), interval(0.0, y)) : interval(-x, y);
+    }
+    return to_double(sum(base, plackett_integral(x, y, rho)));
 }
 
 double bivariate_upper_orthant(double h, double k, double rho) noexcept

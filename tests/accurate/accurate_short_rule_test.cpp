@@ -1,0 +1,86 @@
+// The bivariate functions' two methods held against each other: wherever
+// the short rule certifies its result it must agree with the general
+// method (each within a unit of the exact value, and both far closer
+// before rounding: they differ by at most one rounding), and it must
+// certify most of the typical calls, which are what it is for.
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "accurate.h"
+
+namespace {
+
+using quorvanta::accurate::bivariate_lower_orthant_by_general_method;
+using quorvanta::accurate::bivariate_lower_orthant_by_short_rule;
+
+struct Draw {
+    double x, y, rho;
+};
+
+struct Region {
+    const char* name;
+    std::function<Draw(std::mt19937_64&)> draw;
+    double least_share;  // of the cases the short rule must take
+};
+
+double uniform(std::mt19937_64& g, double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); }
+
+// rho = +-(1 - 10^-e), e uniform in [lo, hi]
+double next_to_one(std::mt19937_64& g, double lo, double hi)
+{
+    const double rho = 1.0 - std::pow(10.0, -uniform(g, lo, hi));
+    return uniform(g, 0.0, 1.0) < 0.5 ? rho : -rho;
+}
+
+TEST(ShortRule, AgreesWithTheGeneralMethodWhereverItCertifies)
+{
+    const Region regions[] = {
+        {"typical", [](std::mt19937_64& g) { return Draw{uniform(g, -4, 4), uniform(g, -4, 4), uniform(g, -0.99, 0.99)}; },
+         0.9},
+        {"wide", [](std::mt19937_64& g) { return Draw{uniform(g, -8, 8), uniform(g, -8, 8), uniform(g, -1, 1)}; }, 0.5},
+        {"rho next to +-1",
+         [](std::mt19937_64& g) { return Draw{uniform(g, -4, 4), uniform(g, -4, 4), next_to_one(g, 1, 8)}; }, 0.0},
+        {"limits next to each other",
+         [](std::mt19937_64& g) {
+             const double x = uniform(g, -5, 5);
+             const double y = (uniform(g, 0, 1) < 0.5 ? x : -x) + uniform(g, -1e-3, 1e-3);
+             return Draw{x, y, uniform(g, -0.999, 0.999)};
+         },
+         0.0},
+        {"small limits",
+         [](std::mt19937_64& g) {
+             return Draw{std::pow(10.0, -uniform(g, 0, 9)) * (uniform(g, 0, 1) < 0.5 ? 1 : -1),
+                         std::pow(10.0, -uniform(g, 0, 9)) * (uniform(g, 0, 1) < 0.5 ? 1 : -1), uniform(g, -0.99, 0.99)};
+         },
+         0.5},
+        {"tails",
+         [](std::mt19937_64& g) { return Draw{uniform(g, -8, -3), uniform(g, -8, -3), uniform(g, -0.95, 0.95)}; }, 0.5},
+    };
+    std::mt19937_64 g(20261226);
+    for (const Region& region : regions) {
+        int taken = 0;
+        const int count = 6000;
+        for (int i = 0; i < count; ++i) {
+            const Draw d = region.draw(g);
+            double value = 0.0;
+            if (!bivariate_lower_orthant_by_short_rule(d.x, d.y, d.rho, value)) {
+                continue;
+            }
+            ++taken;
+            const double general = bivariate_lower_orthant_by_general_method(d.x, d.y, d.rho);
+            const double unit = general == 0.0 ? 0x1p-1074 : std::nextafter(general, INFINITY) - general;
+            ASSERT_LE(std::fabs(value - general), unit)
+                << region.name << ": Phi2(" << std::hexfloat << d.x << ", " << d.y << ", " << d.rho << ") = " << value
+                << " by the short rule, " << general << " by the general method";
+        }
+        std::printf("%-26s the short rule took %d of %d\n", region.name, taken, count);
+        EXPECT_GE(taken, region.least_share * count) << region.name;
+    }
+}
+
+}  // namespace
