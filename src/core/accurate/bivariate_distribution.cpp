@@ -731,42 +731,74 @@ struct Piece {
 constexpr int most_pieces = 16;
 
 // The Kronrod and Gauss sums over one piece.  Stage by stage over all
-// the nodes, so that the nodes' long chains of dependent operations
-// overlap (the same operations on each node as one loop over the nodes
-// would do, so the same bits).
+// the nodes, each stage's values in arrays of high and of low parts, so
+// that the nodes' long chains of dependent operations overlap and the
+// compiler may take two or four nodes in one vector register: each node
+// sees the same operations in the same order as in one loop over the
+// nodes, so the bits are the same.
 void take_piece(const ShortRule& rule, Piece& piece)
 {
-    DoublePair tau[kronrod_nodes], plus[kronrod_nodes], offset[kronrod_nodes];
+    double tau_hi[kronrod_nodes], tau_lo[kronrod_nodes];
+    double plus_hi[kronrod_nodes], plus_lo[kronrod_nodes];
+    double minus_hi[kronrod_nodes], minus_lo[kronrod_nodes];
     for (int j = 0; j < kronrod_nodes; ++j) {
         const DoublePair t = dd::add(dd::multiply(piece.length, kronrod_rule[j].node), piece.start);
-        DoublePair below{}, above{};  // 1 - tau, 1 + tau
-        if (rule.from_minus_one) {
-            tau[j] = dd::add(t, -1.0);
-            below = dd::add(dd::negated(t), 2.0);
-            above = t;
-        } else {
-            tau[j] = rule.side > 0.0 ? t : dd::negated(t);
-            below = dd::add(dd::negated(tau[j]), 1.0);
-            above = dd::add(tau[j], 1.0);
+        tau_hi[j] = t.hi;
+        tau_lo[j] = t.lo;
+    }
+    if (rule.from_minus_one) {
+        // t = 1 + tau: 1 - tau^2 = t (2 - t), tau = t - 1
+        for (int j = 0; j < kronrod_nodes; ++j) {
+            const DoublePair t{tau_hi[j], tau_lo[j]};
+            const DoublePair minus = dd::multiply(dd::add(dd::negated(t), 2.0), t);
+            const DoublePair tau = dd::add(t, -1.0);
+            minus_hi[j] = minus.hi;
+            minus_lo[j] = minus.lo;
+            tau_hi[j] = tau.hi;
+            tau_lo[j] = tau.lo;
         }
-        plus[j] = dd::add(dd::multiply(tau[j], tau[j]), 1.0);
-        offset[j] = dd::multiply(below, above);  // 1 - tau^2, for now
+    } else {
+        // t = |tau|: 1 - tau^2 = (1 - t)(1 + t), tau = side t
+        for (int j = 0; j < kronrod_nodes; ++j) {
+            const DoublePair t{tau_hi[j], tau_lo[j]};
+            const DoublePair minus = dd::multiply(dd::add(dd::negated(t), 1.0), dd::add(t, 1.0));
+            minus_hi[j] = minus.hi;
+            minus_lo[j] = minus.lo;
+            tau_hi[j] = rule.side * t.hi;
+            tau_lo[j] = rule.side * t.lo;
+        }
+    }
+    double exponent_hi[kronrod_nodes], exponent_lo[kronrod_nodes];
+    for (int j = 0; j < kronrod_nodes; ++j) {
+        const DoublePair tau{tau_hi[j], tau_lo[j]};
+        const DoublePair plus = dd::add(dd::multiply(tau, tau), 1.0);
+        const DoublePair numerator = dd::subtract(dd::multiply(plus, rule.x), dd::multiply(tau, rule.twice_y));
+        const DoublePair offset = dd::divide(numerator, DoublePair{minus_hi[j], minus_lo[j]});
+        const DoublePair exponent = dd::scaled(dd::multiply(offset, offset), 0.5);
+        plus_hi[j] = plus.hi;
+        plus_lo[j] = plus.lo;
+        exponent_hi[j] = exponent.hi;
+        exponent_lo[j] = exponent.lo;
+    }
+    double f_hi[kronrod_nodes], f_lo[kronrod_nodes];
+    for (int j = 0; j < kronrod_nodes; ++j) {
+        const DoublePair f = exp_negative(DoublePair{exponent_hi[j], exponent_lo[j]});
+        f_hi[j] = f.hi;
+        f_lo[j] = f.lo;
     }
     for (int j = 0; j < kronrod_nodes; ++j) {
-        const DoublePair numerator = dd::subtract(dd::multiply(plus[j], rule.x), dd::multiply(tau[j], rule.twice_y));
-        offset[j] = dd::divide(numerator, offset[j]);
-    }
-    for (int j = 0; j < kronrod_nodes; ++j) {
-        offset[j] = exp_negative(dd::scaled(dd::multiply(offset[j], offset[j]), 0.5));  // exp(-D)
-    }
-    for (int j = 0; j < kronrod_nodes; ++j) {
-        offset[j] = dd::divide(offset[j], plus[j]);  // the integrand
+        // the integrand times the Kronrod weight
+        const DoublePair f = dd::divide(DoublePair{f_hi[j], f_lo[j]}, DoublePair{plus_hi[j], plus_lo[j]});
+        const DoublePair term = dd::multiply(f, DoublePair{kronrod_rule[j].weight_hi, kronrod_rule[j].weight_lo});
+        f_hi[j] = f.hi;
+        plus_hi[j] = term.hi;
+        plus_lo[j] = term.lo;
     }
     DoublePair kronrod = dd::of(0.0);
     double gauss = 0.0;
     for (int j = 0; j < kronrod_nodes; ++j) {
-        kronrod = dd::add(kronrod, dd::multiply(offset[j], DoublePair{kronrod_rule[j].weight_hi, kronrod_rule[j].weight_lo}));
-        gauss += kronrod_rule[j].gauss_weight * offset[j].hi;
+        kronrod = dd::add(kronrod, DoublePair{plus_hi[j], plus_lo[j]});
+        gauss += kronrod_rule[j].gauss_weight * f_hi[j];
     }
     piece.kronrod = dd::multiply(kronrod, piece.length);
     const double difference_of_rules = gauss * piece.length.hi - piece.kronrod.hi;
