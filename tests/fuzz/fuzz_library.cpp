@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "accurate.h"
 #include "accurate_reference.h"
 #include "core.h"
 #include "mpfr_reference.h"
@@ -96,6 +97,23 @@ void require_within_a_unit(double units, const char* check, double a, double b, 
 {
     if (!(units <= 1.0)) {
         std::fprintf(stderr, "%s at %a %a %a: %.3g units off\n", check, a, b, c, units);
+        std::abort();
+    }
+}
+
+// Where the bivariate functions' short rule certifies its value, the
+// general method's is within a unit of it (both are within a unit of the
+// exact value, and far closer before rounding).
+void check_methods_agree(double h, double k, double rho)
+{
+    double value = 0.0;
+    if (!quorvanta::accurate::bivariate_lower_orthant_by_short_rule(h, k, rho, value)) {
+        return;
+    }
+    const double general = quorvanta::accurate::bivariate_lower_orthant_by_general_method(h, k, rho);
+    const double unit = general == 0.0 ? 0x1p-1074 : std::nextafter(general, INFINITY) - general;
+    if (!(std::fabs(value - general) <= unit)) {
+        std::fprintf(stderr, "short rule: Phi2(%a, %a, %a) = %a, the general method %a\n", h, k, rho, value, general);
         std::abort();
     }
 }
@@ -332,5 +350,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check_closed_forms(h, k, rho);
     check_closed_forms(std::fmod(h, 40.0), std::fmod(k, 40.0), rho);
+    check_methods_agree(h, k, rho);
+    check_methods_agree(std::fmod(h, 8.0), std::fmod(k, 8.0), rho);
     return 0;
 }
