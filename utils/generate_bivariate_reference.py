@@ -66,7 +66,7 @@ def cases():
     for _ in range(16):
         out.append(("grad", rng.uniform(-9, 6), rng.uniform(-9, 6), rng.choice([-1, 1]) * rng.choice(
             [rng.uniform(0, 0.99), 1 - 10.0 ** -rng.uniform(2, 12)])))
-    return out + hard_inputs()
+    return out + hard_inputs() + short_rule_inputs()
 
 
 def hard_inputs():
@@ -120,6 +120,29 @@ def hard_inputs():
         x = rng.uniform(-30, 30)
         sign = rng.choice([1, -1])
         out.append(("grad", x, sign * x * (1 + 10.0 ** rng.uniform(-15, -8)), sign * (1 - 10.0 ** rng.uniform(-16, -8))))
+    return out
+
+
+def short_rule_inputs():
+    """Where the short rule for limits within 8 decides: |rho| next to where
+    it cuts its interval into more pieces, negative rho in the lower tail
+    where the integral from rho = 0 would cancel and the one from rho = -1
+    is taken, x + y next to 0 from rho = -1, the steepest integrands (limits
+    of 8 of opposite signs), and limits of 8 (a generator of their own)."""
+    rng = random.Random(20261227)
+    out = []
+    for r in (0.70, 0.72, 0.86, 0.88, 0.95, 0.99, 0.995):
+        for _ in range(2):
+            out.append(("cdf", rng.uniform(-4, 4), rng.uniform(-4, 4), rng.choice([1, -1]) * r))
+    for _ in range(16):
+        out.append(("cdf", -rng.uniform(0.5, 5), -rng.uniform(0.5, 5), -rng.uniform(0.05, 0.95)))
+    for _ in range(6):
+        x = rng.uniform(0.5, 6)
+        out.append(("cdf", -x, x + rng.choice([-1, 1]) * 10.0 ** rng.uniform(-6, -1), -rng.uniform(0.1, 0.99)))
+    out += [("cdf", 8.0, -8.0, 0.9), ("cdf", -8.0, 8.0, -0.5), ("cdf", 8.0, -7.5, 0.3), ("cdf", -8.0, -8.0, -0.2),
+            ("cdf", -8.0, -8.0, 0.9), ("cdf", 7.9, 8.0, -0.95)]
+    for _ in range(12):
+        out.append(("cdf", rng.uniform(-8, 8), rng.uniform(-8, 8), rng.uniform(-1, 1)))
     return out
 
 
