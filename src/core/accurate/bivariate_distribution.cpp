@@ -832,50 +832,46 @@ bool by_short_rule(double x, double y, double rho, bool from_minus_one, Scaled& 
     const double t_peak = from_minus_one ? tau_peak + 1.0 : rule.side * tau_peak;
     const bool peak_inside = t_peak >= 0.0 && t_peak <= length.hi;
 
+    // The pieces, from the end down.  From rho = -1 each is as long as
+    // half its distance to t = 0, down to where the integrand is below
+    // e^-52 of its largest value and falling towards t = 0 (D increases towards t = 0 below the
+    // peak), so that the rest is at most its length times exp(-D) at its
+    // top, checked against the sum below.  From rho = 0 each is as long as
+    // half its distance to tau = +-1, down to above 1/8 (where the end is
+    // below 5/12, one piece).  Where that takes more than half the room
+    // (rho next to +-1, or x + y next to 0 from rho = -1, where the
+    // integrand does not vanish at t = 0), the rule is not tried.
     Piece pieces[most_pieces];
     int count = 0;
-    DoublePair kronrod = dd::of(0.0);
-    if (from_minus_one) {
-        // Pieces from the end down, each as long as half its distance to
-        // t = 0, until what is left below is negligible: D increases
-        // towards t = 0 below the peak, so the rest is at most its length
-        // times exp(-D) at its top.
-        DoublePair top = length;
-        for (;;) {
-            if (count == most_pieces / 2) {
-                return false;
-            }
-            const DoublePair bottom = dd::multiply(top, 0x1.5555555555555p-1);  // 2/3
-            Piece& piece = pieces[count++];
-            piece.start = bottom;
-            piece.length = dd::subtract(top, bottom);
-            take_piece(rule, piece);
-            kronrod = dd::add(kronrod, piece.kronrod);
-            if (bottom.hi < t_peak || !peak_inside) {
-                const double rest = bottom.hi * exp_negative(dd::of(exponent_at(rule, bottom.hi))).hi;
-                if (rest <= 0x1p-70 * kronrod.hi) {
-                    break;
-                }
-            }
-            top = bottom;
+    double rest_from = 0.0;  // the bottom of the lowest piece from rho = -1
+    // e^-52 below the integrand's largest value, at the peak or at rho
+    const double cut_off = (peak_inside ? 0.0 : exponent_at(rule, length.hi)) + 52.0;
+    DoublePair top = from_minus_one ? length : end;
+    while (top.hi > 0.0) {
+        if (count == most_pieces / 2) {
+            return false;
         }
-    } else {
-        // Pieces from the end down, each as long as half its distance to
-        // tau = +-1, to above 1/8; where the end is below 5/12, one piece.
-        DoublePair top = end;
-        while (top.hi > 0.0) {
-            if (count == most_pieces / 2) {
-                return false;  // rho too close to +-1 for the rule
-            }
+        DoublePair bottom{};
+        if (from_minus_one) {
+            bottom = dd::multiply(top, 0x1.5555555555555p-1);  // 2/3
+        } else {
             const DoublePair next = dd::subtract(top, dd::scaled(dd::add(dd::negated(top), 1.0), 0.5));
-            const DoublePair bottom = next.hi > 0.125 ? next : dd::of(0.0);
-            Piece& piece = pieces[count++];
-            piece.start = bottom;
-            piece.length = dd::subtract(top, bottom);
-            take_piece(rule, piece);
-            kronrod = dd::add(kronrod, piece.kronrod);
-            top = bottom;
+            bottom = next.hi > 0.125 ? next : dd::of(0.0);
         }
+        pieces[count++] = {bottom, dd::subtract(top, bottom), {}, 0.0};
+        top = bottom;
+        if (from_minus_one && (bottom.hi < t_peak || !peak_inside) && exponent_at(rule, bottom.hi) >= cut_off) {
+            rest_from = bottom.hi;
+            break;
+        }
+    }
+    DoublePair kronrod = dd::of(0.0);
+    for (int j = 0; j < count; ++j) {
+        take_piece(rule, pieces[j]);
+        kronrod = dd::add(kronrod, pieces[j].kronrod);
+    }
+    if (from_minus_one && !(rest_from * exp_negative(dd::of(exponent_at(rule, rest_from))).hi <= 0x1p-70 * kronrod.hi)) {
+        return false;
     }
 
     // The value the integral is added to or subtracted from.
@@ -888,7 +884,8 @@ bool by_short_rule(double x, double y, double rho, bool from_minus_one, Scaled& 
         start = x >= 0.0 ? sum(interval(0.0, x), interval(0.0, y)) : interval(-x, y);
     }
     // Halve the piece of the largest estimate until the sum is small
-    // enough or the pieces run out.
+    // enough, at most four times.
+    int splits = 0;
     for (;;) {
         if (!(kronrod.hi > 0.0)) {
             return false;
@@ -926,7 +923,7 @@ bool by_short_rule(double x, double y, double rho, bool from_minus_one, Scaled& 
             value = total;
             return true;
         }
-        if (count == most_pieces) {
+        if (count == most_pieces || ++splits > 8) {
             return false;
         }
         Piece& halved = pieces[worst];
