@@ -74,7 +74,10 @@ QUORVANTA_ACCURATE_API double quorvanta_log(double x) QUORVANTA_ACCURATE_NOEXCEP
  * value (within 2^-1074 where it is subnormal), and so is each logarithm.
  * Limits may be infinite: an infinite limit gives the univariate value
  * (correctly rounded) or 0.  rho = 0 gives Phi(x) Phi(y), rho = +-1 the
- * degenerate distributions.  |rho| > 1 or a NaN argument gives NaN. */
+ * degenerate distributions.  |rho| > 1 or a NaN argument gives NaN.
+ * Limits within 8 in magnitude are taken by a short rule where it can
+ * certify its result, by the general method elsewhere: both keep the bound,
+ * and every build gives the same bits. */
 
 /* Phi2(x, y; rho) = P(X <= x, Y <= y). */
 QUORVANTA_ACCURATE_API double quorvanta_bvn_cdf(double x, double y, double rho) QUORVANTA_ACCURATE_NOEXCEPT;

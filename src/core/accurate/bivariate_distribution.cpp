@@ -47,6 +47,13 @@
 // A, so that nothing underflows before the result is rounded and the
 // logarithms are finite wherever the probability is positive.
 //
+// Limits within +-8 go first to a short rule (by_short_rule below): the
+// same identity from rho = 0, or from rho = -1 where that would cancel, in
+// tau = tan(theta / 2), by the 21-point Kronrod rule on a few pieces, which
+// certifies its own result (to 2^-58 before rounding) or gives the call to
+// the method above.  Almost every typical call ends there, at a tenth of
+// the cost.
+//
 // Accuracy.  The rule's discretization error on these pieces is below
 // 2^-54 relative (against an independent 50-digit reference on hard
 // cases: tails to 40, rho within 1e-15 of +-1, h close to k: at most
