@@ -60,6 +60,10 @@ TEST(ShortRule, AgreesWithTheGeneralMethodWhereverItCertifies)
          0.5},
         {"tails",
          [](std::mt19937_64& g) { return Draw{uniform(g, -8, -3), uniform(g, -8, -3), uniform(g, -0.95, 0.95)}; }, 0.5},
+        {"limits to 38", [](std::mt19937_64& g) { return Draw{uniform(g, -38, 38), uniform(g, -38, 38), uniform(g, -1, 1)}; },
+         0.5},
+        {"far tails",
+         [](std::mt19937_64& g) { return Draw{uniform(g, -38, -8), uniform(g, -38, -8), uniform(g, -0.99, 0.99)}; }, 0.5},
     };
     std::mt19937_64 g(20261226);
     for (const Region& region : regions) {

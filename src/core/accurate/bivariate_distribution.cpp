@@ -706,13 +706,16 @@ double ratio_of(const Scaled& p, const Scaled& q)
 // was between 2^-33 and 2^-20 (below, the comparison reached its floor of
 // 2^-55).  The value is accepted where
 //
-// - the sum of |G - K| over the pieces is below 2^-40 of the result, so
-//   that K's error is below 2^-60 of it;
+// - the sum of |G - K| over the pieces is below 2^-20 of K (the rules'
+//   geometric regime, where the measurements hold) and below 2^-40 of the
+//   result, so that K's error is below 2^-60 of it;
 // - K is at least 1/64 of its bound, the interval's length times the
 //   integrand's maximum (exp(-D) at r = x/y where that lies in the
-//   interval, else at the nearer end), or that bound is below 2^-60 of the
-//   result: a peak narrower than the nodes' spacing gives K and G near 0
-//   alike, and is caught here;
+//   interval, else at the nearer end; 1/2048 where the integrand is
+//   monotone): a peak narrower than the nodes' spacing gives K and G near
+//   0 alike, and is caught here;
+// - or, in place of both, that bound is below 2^-60 of the result, so that
+//   the integral does not matter;
 // - where the integral is subtracted, the result is at least 1/32 of
 //   Phi(x) Phi(y), so that the factors' errors (2^-72) and the
 //   exponentials' (2^-64) grow to no more than 2^-59.
@@ -824,7 +827,7 @@ bool by_short_rule(double x, double y, double rho, bool from_minus_one, Scaled& 
 {
     const double magnitude = y < 0.0 ? -y : y;
     const double size = rho < 0.0 ? -rho : rho;
-    if (!(magnitude <= 8.0) || !(size >= 0x1p-500)) {
+    if (!(magnitude <= 38.0) || !(size >= 0x1p-500)) {
         return false;
     }
     const ShortRule rule{x, 2.0 * y, rho < 0.0 ? -1.0 : 1.0, from_minus_one};
@@ -890,8 +893,19 @@ bool by_short_rule(double x, double y, double rho, bool from_minus_one, Scaled& 
         // P(-y < X <= x), where y > 0 and -y < x <= y
         start = x >= 0.0 ? sum(interval(0.0, x), interval(0.0, y)) : interval(-x, y);
     }
+    // The integrand's bound, exp(-D) at the peak or at the nearer end (D(0)
+    // = x^2/2 from the independent case, D(rho); D(-1) is infinite unless
+    // the peak is there), times the length: the integral is at most that.
+    double least = 0.0;
+    if (!peak_inside) {
+        const double off = (x - rho * y) / s.hi;
+        const double at_rho = 0.5 * off * off;
+        least = !from_minus_one && 0.5 * x * x < at_rho ? 0.5 * x * x : at_rho;
+    }
+    const double bound = exp_negative(dd::of(least)).hi * length.hi;  // 1/(1 + tau^2) <= 1
+    const double least_share = peak_inside ? 1.0 / 64.0 : 1.0 / 2048.0;
     // Halve the piece of the largest estimate until the sum is small
-    // enough, at most four times.
+    // enough, at most eight times.
     int splits = 0;
     for (;;) {
         if (!(kronrod.hi > 0.0)) {
@@ -906,25 +920,23 @@ bool by_short_rule(double x, double y, double rho, bool from_minus_one, Scaled& 
             return false;
         }
         const double share = ratio_of(integral, total);  // of the integral in the result
+        const double result = kronrod.hi / share;          // the result in units of K
+        if (bound <= 0x1p-60 * result) {
+            value = total;  // the integral is below 2^-60 of it, whatever K is
+            return true;
+        }
         double error = 0.0;
         int worst = 0;
         for (int j = 0; j < count; ++j) {
             error += pieces[j].error;
             worst = pieces[j].error > pieces[worst].error ? j : worst;
         }
-        if (error <= 0x1p-40 * kronrod.hi / share) {
-            // The integrand's bound, exp(-D) at the peak or at the nearer
-            // end (D(0) = x^2/2 from the independent case, D(rho); D(-1) is
-            // infinite unless the peak is there).
-            double least = 0.0;
-            if (!peak_inside) {
-                const double off = (x - rho * y) / s.hi;
-                const double at_rho = 0.5 * off * off;
-                least = !from_minus_one && 0.5 * x * x < at_rho ? 0.5 * x * x : at_rho;
-            }
-            const double bound = exp_negative(dd::of(least)).hi * length.hi;  // 1/(1 + tau^2) <= 1
-            const double least_share = peak_inside ? 1.0 / 64.0 : 1.0 / 2048.0;
-            if (!(kronrod.hi >= least_share * bound) && !(bound <= 0x1p-60 * kronrod.hi / share)) {
+        // Where the estimate is below 2^-20 of K, the rules are in their
+        // geometric regime, where K's error is below 2^-20 of it; a larger
+        // estimate says nothing of K's error, however small the integral's
+        // share of the result.
+        if (error <= 0x1p-20 * kronrod.hi && error <= 0x1p-40 * result) {
+            if (!(kronrod.hi >= least_share * bound)) {
                 return false;
             }
             value = total;
