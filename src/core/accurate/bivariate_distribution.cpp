@@ -47,7 +47,7 @@
 // A, so that nothing underflows before the result is rounded and the
 // logarithms are finite wherever the probability is positive.
 //
-// Limits within +-8 go first to a short rule (by_short_rule below): the
+// Limits within +-38 go first to a short rule (by_short_rule below): the
 // same identity from rho = 0, or from rho = -1 where that would cancel, in
 // tau = tan(theta / 2), by the 21-point Kronrod rule on a few pieces, which
 // certifies its own result (to 2^-58 before rounding) or gives the call to
@@ -668,8 +668,8 @@ double ratio_of(const Scaled& p, const Scaled& q)
     return (p.m.hi / q.m.hi) * exp_of(dd::negated(d)).hi;
 }
 
-// Phi2(x, y; rho) by a short rule, for 0 < |rho| < 1, |x| <= |y| and both
-// limits within the common range: where the rule's result is certified,
+// Phi2(x, y; rho) by a short rule, for 0 < |rho| < 1, |x| <= |y| <= 38
+// (where Phi of either limit is the Mills-ratio function's): where the rule's result is certified,
 // true with the value; false where the general method must be used.
 //
 // Plackett's identity, with r = sin(theta) and tau = tan(theta / 2), so
