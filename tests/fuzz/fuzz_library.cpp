@@ -24,7 +24,9 @@
 //     at (-h, -k) to the bit; its logarithm is at most 0 and NaN only
 //     where Phi2 is; and where closed forms are cheap (rho = 0, strips
 //     over the whole line, limits next to the origin) it is within a unit
-//     of MPFR's value of them.
+//     of MPFR's value of them; and wherever its short rule certifies a
+//     value (on the raw limits and on limits moved into [-8, 8]), that is
+//     within a unit of the general method's.
 // Inputs that run a T series for 1.6e8 iterations are legitimate; run with
 // a generous -timeout (utils/fuzz does).
 #include <cmath>
