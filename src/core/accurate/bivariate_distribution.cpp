@@ -48,10 +48,10 @@
 // logarithms are finite wherever the probability is positive.
 //
 // Limits within +-38 go first to a short rule (by_short_rule below): the
-// same identity from rho = 0, or from rho = -1 where that would cancel, in
-// tau = tan(theta / 2), by the 21-point Kronrod rule on a few pieces, which
-// certifies its own result (to 2^-58 before rounding) or gives the call to
-// the method above.  Almost every typical call ends there, at a tenth of
+// same identity from rho = 0, or from rho = +-1 where that is not
+// certified, in tau = tan(theta / 2), by the 21-point Kronrod rule on a
+// few pieces, which certifies its own result (to 2^-58 before rounding) or
+// gives the call to the method above.  Almost every typical call ends there, at a tenth of
 // the cost.
 //
 // Accuracy.  The rule's discretization error on these pieces is below
@@ -685,15 +685,19 @@ double ratio_of(const Scaled& p, const Scaled& q)
 // negative, is 0 at r = x/y, where the integrand peaks.  The integrand is
 // analytic but at tau = +-1 (r = +-1, where D has an essential singularity
 // unless x = +-y) and tau = +-i; in tau, unlike r or theta, nothing but +,
-// -, *, / is needed.  Two starts are used:
+// -, *, / is needed.  Three starts are used:
 //
 // - the independent case r0 = 0, Phi(x) Phi(y), the integral added for
 //   rho > 0 and subtracted for rho < 0, where it is the smaller part;
-// - for rho < 0 where that cancels (both limits in the lower tail), the
-//   degenerate case r0 = -1, P(-y < X <= x) for x + y > 0 and 0 otherwise,
-//   the integral added.  Its integrand vanishes at tau = -1 like
-//   exp(-(x + y)^2 / (2 (1 + tau)^2)), and is cut off where what is left
-//   of it is below 2^-70 of the result.
+// - where that is not certified, the degenerate case at the end of rho's
+//   side: for rho < 0, r0 = -1, P(-y < X <= x) for x + y > 0 and 0
+//   otherwise, the integral added (both limits in the lower tail, where
+//   the subtraction from Phi(x) Phi(y) cancels, and rho next to -1); for
+//   rho > 0, r0 = 1, Phi(min(x, y)), the integral subtracted (rho next to
+//   1).  The integrand vanishes at tau = -+1 like exp(-(x -+ y)^2 / (2
+//   (1 -+ tau)^2)), and is cut off where what is left of it is below 2^-70
+//   of the result; with x -+ y next to 0 it does not vanish, and the rule
+//   is not tried.
 //
 // The 21-point Kronrod rule takes the integral on pieces, each node in
 // double-double (a few units of 2^-100 of the node's value); the embedded
@@ -723,12 +727,14 @@ double ratio_of(const Scaled& p, const Scaled& q)
 // The result is then within 2^-58 relative before its rounding.
 
 // The variable of integration t: tau = side t from the independent case,
-// tau = t - 1 from the degenerate one.
+// tau = side (1 - t) from the degenerate one at r = side, side the sign of
+// rho.
 struct ShortRule {
     double x;
     double twice_y;
     double side;
-    bool from_minus_one;
+    bool from_end;
+    DoublePair least;  // the least D on the interval, taken out of every node
 };
 
 struct Piece {
@@ -756,12 +762,13 @@ void take_piece(const ShortRule& rule, Piece& piece)
         tau_hi[j] = t.hi;
         tau_lo[j] = t.lo;
     }
-    if (rule.from_minus_one) {
-        // t = 1 + tau: 1 - tau^2 = t (2 - t), tau = t - 1
+    if (rule.from_end) {
+        // t = 1 - |tau|: 1 - tau^2 = t (2 - t), tau = side (1 - t)
         for (int j = 0; j < kronrod_nodes; ++j) {
             const DoublePair t{tau_hi[j], tau_lo[j]};
             const DoublePair minus = dd::multiply(dd::add(dd::negated(t), 2.0), t);
-            const DoublePair tau = dd::add(t, -1.0);
+            const DoublePair from_one = dd::add(dd::negated(t), 1.0);
+            const DoublePair tau = rule.side > 0.0 ? from_one : dd::negated(from_one);
             minus_hi[j] = minus.hi;
             minus_lo[j] = minus.lo;
             tau_hi[j] = tau.hi;
@@ -784,7 +791,7 @@ void take_piece(const ShortRule& rule, Piece& piece)
         const DoublePair plus = dd::add(dd::multiply(tau, tau), 1.0);
         const DoublePair numerator = dd::subtract(dd::multiply(plus, rule.x), dd::multiply(tau, rule.twice_y));
         const DoublePair offset = dd::divide(numerator, DoublePair{minus_hi[j], minus_lo[j]});
-        const DoublePair exponent = dd::scaled(dd::multiply(offset, offset), 0.5);
+        const DoublePair exponent = dd::subtract(dd::scaled(dd::multiply(offset, offset), 0.5), rule.least);
         plus_hi[j] = plus.hi;
         plus_lo[j] = plus.lo;
         exponent_hi[j] = exponent.hi;
@@ -818,51 +825,64 @@ void take_piece(const ShortRule& rule, Piece& piece)
 // D at t, in doubles, for the cut-off.
 double exponent_at(const ShortRule& rule, double t)
 {
-    const double tau = rule.from_minus_one ? t - 1.0 : rule.side * t;
+    const double tau = rule.side * (rule.from_end ? 1.0 - t : t);
     const double offset = (rule.x * (1.0 + tau * tau) - rule.twice_y * tau) / ((1.0 - tau) * (1.0 + tau));
     return 0.5 * offset * offset;
 }
 
-bool by_short_rule(double x, double y, double rho, bool from_minus_one, Scaled& value)
+bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
 {
     const double magnitude = y < 0.0 ? -y : y;
     const double size = rho < 0.0 ? -rho : rho;
     if (!(magnitude <= 38.0) || !(size >= 0x1p-500)) {
         return false;
     }
-    const ShortRule rule{x, 2.0 * y, rho < 0.0 ? -1.0 : 1.0, from_minus_one};
+    ShortRule rule{x, 2.0 * y, rho < 0.0 ? -1.0 : 1.0, from_end, {0.0, 0.0}};
     // |tau_rho| = |rho| / (1 + s), s = sqrt((1 - rho)(1 + rho))
     const DoublePair s = dd::square_root(dd::multiply(two_sum(1.0, -rho), two_sum(1.0, rho)));
     const DoublePair end = dd::divide(dd::of(size), dd::add(s, 1.0));
-    const DoublePair exponent = dd::scaled(two_prod(y, y), 0.5);
+    DoublePair exponent = dd::scaled(two_prod(y, y), 0.5);
     // t runs over [0, length]; the integrand peaks at r = a = x/y, t_peak.
-    const DoublePair length = from_minus_one ? dd::add(dd::negated(end), 1.0) : end;
+    const DoublePair length = from_end ? dd::add(dd::negated(end), 1.0) : end;
     const double a = x / y;
     const double tau_peak = a / (1.0 + quorvanta::math::sqrt((1.0 - a) * (1.0 + a)));
-    const double t_peak = from_minus_one ? tau_peak + 1.0 : rule.side * tau_peak;
+    const double t_peak = from_end ? 1.0 - rule.side * tau_peak : rule.side * tau_peak;
     const bool peak_inside = t_peak >= 0.0 && t_peak <= length.hi;
+    // The least D on the interval: 0 at the peak, else at the nearer end,
+    // D(0) = x^2/2 from the independent case or D(rho) = (x - rho y)^2 /
+    // (2 s^2) (D(+-1) is infinite unless the peak is there).  Taken out of
+    // every node and into the common factor, it keeps the nodes' values
+    // from underflowing where the probability is far below the doubles
+    // (its logarithm is not).
+    if (!peak_inside) {
+        const DoublePair off = dd::divide(dd::add(two_prod(-rho, y), x), s);
+        const DoublePair at_rho = dd::scaled(dd::multiply(off, off), 0.5);
+        const DoublePair at_0 = dd::scaled(two_prod(x, x), 0.5);
+        rule.least = !from_end && at_0.hi < at_rho.hi ? at_0 : at_rho;
+    }
+    exponent = dd::add(exponent, rule.least);
 
-    // The pieces, from the end down.  From rho = -1 each is as long as
+    // The pieces, from the end down.  From rho = +-1 each is as long as
     // half its distance to t = 0, down to where the integrand is below
     // e^-52 of its largest value and falling towards t = 0 (D increases towards t = 0 below the
     // peak), so that the rest is at most its length times exp(-D) at its
     // top, checked against the sum below.  From rho = 0 each is as long as
     // half its distance to tau = +-1, down to above 1/8 (where the end is
     // below 5/12, one piece).  Where that takes more than half the room
-    // (rho next to +-1, or x + y next to 0 from rho = -1, where the
+    // (rho next to +-1, or x -+ y next to 0 from rho = +-1, where the
     // integrand does not vanish at t = 0), the rule is not tried.
     Piece pieces[most_pieces];
     int count = 0;
-    double rest_from = 0.0;  // the bottom of the lowest piece from rho = -1
+    double rest_from = 0.0;  // the bottom of the lowest piece from rho = +-1
     // e^-52 below the integrand's largest value, at the peak or at rho
-    const double cut_off = (peak_inside ? 0.0 : exponent_at(rule, length.hi)) + 52.0;
-    DoublePair top = from_minus_one ? length : end;
+    const double cut_off = rule.least.hi + 52.0;
+    DoublePair top = from_end ? length : end;
     while (top.hi > 0.0) {
         if (count == most_pieces / 2) {
             return false;
         }
         DoublePair bottom{};
-        if (from_minus_one) {
+        if (from_end) {
             bottom = dd::multiply(top, 0x1.5555555555555p-1);  // 2/3
         } else {
             const DoublePair next = dd::subtract(top, dd::scaled(dd::add(dd::negated(top), 1.0), 0.5));
@@ -870,7 +890,7 @@ bool by_short_rule(double x, double y, double rho, bool from_minus_one, Scaled& 
         }
         pieces[count++] = {bottom, dd::subtract(top, bottom), {}, 0.0};
         top = bottom;
-        if (from_minus_one && (bottom.hi < t_peak || !peak_inside) && exponent_at(rule, bottom.hi) >= cut_off) {
+        if (from_end && (bottom.hi < t_peak || !peak_inside) && exponent_at(rule, bottom.hi) >= cut_off) {
             rest_from = bottom.hi;
             break;
         }
@@ -880,35 +900,38 @@ bool by_short_rule(double x, double y, double rho, bool from_minus_one, Scaled& 
         take_piece(rule, pieces[j]);
         kronrod = dd::add(kronrod, pieces[j].kronrod);
     }
-    if (from_minus_one && !(rest_from * exp_negative(dd::of(exponent_at(rule, rest_from))).hi <= 0x1p-70 * kronrod.hi)) {
+    if (from_end &&
+        !(rest_from * exp_negative(dd::of(exponent_at(rule, rest_from) - rule.least.hi)).hi <= 0x1p-70 * kronrod.hi)) {
         return false;
     }
 
     // The value the integral is added to or subtracted from.
     Scaled start = zero_value;
-    const bool subtracted = !from_minus_one && rho < 0.0;
-    if (!from_minus_one) {
+    const bool subtracted = from_end ? rho > 0.0 : rho < 0.0;
+    if (!from_end) {
         start = product(lower_tail(x), lower_tail(y));
+    } else if (rho > 0.0) {
+        start = lower_tail(x < y ? x : y);  // Phi2(x, y; 1)
     } else if (x + y > 0.0) {
         // P(-y < X <= x), where y > 0 and -y < x <= y
         start = x >= 0.0 ? sum(interval(0.0, x), interval(0.0, y)) : interval(-x, y);
     }
-    // The integrand's bound, exp(-D) at the peak or at the nearer end (D(0)
-    // = x^2/2 from the independent case, D(rho); D(-1) is infinite unless
-    // the peak is there), times the length: the integral is at most that.
-    double least = 0.0;
-    if (!peak_inside) {
-        const double off = (x - rho * y) / s.hi;
-        const double at_rho = 0.5 * off * off;
-        least = !from_minus_one && 0.5 * x * x < at_rho ? 0.5 * x * x : at_rho;
-    }
-    const double bound = exp_negative(dd::of(least)).hi * length.hi;  // 1/(1 + tau^2) <= 1
+    // The integrand's bound, exp(-(D - least)) <= 1 (and 1/(1 + tau^2) <= 1),
+    // times the length: the integral is at most that.
+    const double bound = length.hi;
     const double least_share = peak_inside ? 1.0 / 64.0 : 1.0 / 2048.0;
     // Halve the piece of the largest estimate until the sum is small
     // enough, at most eight times.
     int splits = 0;
     for (;;) {
         if (!(kronrod.hi > 0.0)) {
+            // Every node below the doubles: the integral does not matter
+            // where its bound is below 2^-60 of the value it joins.
+            const Scaled most{dd::of(bound * one_over_pi.hi), exponent};
+            if (!is_zero(start) && ratio_of(most, start) <= 0x1p-60) {
+                value = start;
+                return true;
+            }
             return false;
         }
         const Scaled integral{dd::multiply(kronrod, one_over_pi), exponent};
@@ -973,7 +996,7 @@ Scaled lower_orthant(double x, double y, double rho)
     }
     Scaled value{};
     if (rho != -1.0 && (near_origin(x, y, rho, value) || by_short_rule(x, y, rho, false, value) ||
-                        (rho < 0.0 && by_short_rule(x, y, rho, true, value)))) {
+                        by_short_rule(x, y, rho, true, value))) {
         return value;
     }
     // P(-y < X <= x) for x + y > 0, where y > 0 and -y < x <= y.
@@ -1271,7 +1294,7 @@ bool bivariate_lower_orthant_by_short_rule(double x, double y, double rho, doubl
         near_origin(x, y, rho, v)) {
         return false;
     }
-    if (by_short_rule(x, y, rho, false, v) || (rho < 0.0 && by_short_rule(x, y, rho, true, v))) {
+    if (by_short_rule(x, y, rho, false, v) || by_short_rule(x, y, rho, true, v)) {
         value = to_double(v);
         return true;
     }
