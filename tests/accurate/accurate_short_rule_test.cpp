@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -71,16 +72,24 @@ TEST(ShortRule, AgreesWithTheGeneralMethodWhereverItCertifies)
         const int count = 6000;
         for (int i = 0; i < count; ++i) {
             const Draw d = region.draw(g);
-            double value = 0.0;
-            if (!bivariate_lower_orthant_by_short_rule(d.x, d.y, d.rho, value)) {
+            double value = 0.0, logarithm = 0.0;
+            if (!bivariate_lower_orthant_by_short_rule(d.x, d.y, d.rho, value, logarithm)) {
                 continue;
             }
             ++taken;
-            const double general = bivariate_lower_orthant_by_general_method(d.x, d.y, d.rho);
-            const double unit = general == 0.0 ? 0x1p-1074 : std::nextafter(general, INFINITY) - general;
-            ASSERT_LE(std::fabs(value - general), unit)
-                << region.name << ": Phi2(" << std::hexfloat << d.x << ", " << d.y << ", " << d.rho << ") = " << value
-                << " by the short rule, " << general << " by the general method";
+            double general = 0.0, general_logarithm = 0.0;
+            ASSERT_TRUE(bivariate_lower_orthant_by_general_method(d.x, d.y, d.rho, general, general_logarithm));
+            // The logarithm checks what the value cannot where it underflows
+            // (where the value is above 1/2 the library takes the logarithm
+            // from the complement, which the two methods do not give).
+            for (const auto& [short_rule, other, what] :
+                 {std::tuple{value, general, "Phi2"},
+                  std::tuple{general > 0.5 ? 0.0 : logarithm, general > 0.5 ? 0.0 : general_logarithm, "log Phi2"}}) {
+                const double unit = other == 0.0 ? 0x1p-1074 : std::fabs(std::nextafter(other, INFINITY) - other);
+                ASSERT_LE(std::fabs(short_rule - other), unit)
+                    << region.name << ": " << what << "(" << std::hexfloat << d.x << ", " << d.y << ", " << d.rho
+                    << ") = " << short_rule << " by the short rule, " << other << " by the general method";
+            }
         }
         std::printf("%-26s the short rule took %d of %d\n", region.name, taken, count);
         EXPECT_GE(taken, region.least_share * count) << region.name;

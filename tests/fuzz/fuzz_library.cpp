@@ -108,15 +108,20 @@ void require_within_a_unit(double units, const char* check, double a, double b, 
 // exact value, and far closer before rounding).
 void check_methods_agree(double h, double k, double rho)
 {
-    double value = 0.0;
-    if (!quorvanta::accurate::bivariate_lower_orthant_by_short_rule(h, k, rho, value)) {
+    double value = 0.0, logarithm = 0.0, general = 0.0, general_logarithm = 0.0;
+    if (!quorvanta::accurate::bivariate_lower_orthant_by_short_rule(h, k, rho, value, logarithm)) {
         return;
     }
-    const double general = quorvanta::accurate::bivariate_lower_orthant_by_general_method(h, k, rho);
-    const double unit = general == 0.0 ? 0x1p-1074 : std::nextafter(general, INFINITY) - general;
-    if (!(std::fabs(value - general) <= unit)) {
-        std::fprintf(stderr, "short rule: Phi2(%a, %a, %a) = %a, the general method %a\n", h, k, rho, value, general);
-        std::abort();
+    require(quorvanta::accurate::bivariate_lower_orthant_by_general_method(h, k, rho, general, general_logarithm));
+    // (Above 1/2 the library's logarithm comes from the complement.)
+    const double pairs[2][2] = {{value, general}, {general > 0.5 ? 0.0 : logarithm, general > 0.5 ? 0.0 : general_logarithm}};
+    for (const auto& pair : pairs) {
+        const double unit = pair[1] == 0.0 ? 0x1p-1074 : std::fabs(std::nextafter(pair[1], INFINITY) - pair[1]);
+        if (!(std::fabs(pair[0] - pair[1]) <= unit)) {
+            std::fprintf(stderr, "short rule: Phi2(%a, %a, %a) = %a (log %a), the general method %a (log %a)\n", h, k,
+                         rho, value, logarithm, general, general_logarithm);
+            std::abort();
+        }
     }
 }
 

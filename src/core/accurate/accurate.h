@@ -21,12 +21,14 @@ double bivariate_rectangle(double a1, double b1, double a2, double b2, double rh
 double bivariate_density(double x, double y, double rho) noexcept;
 void bivariate_gradient(double x, double y, double rho, double gradient[3]) noexcept;
 
-// Phi2 by each of its two methods alone, for the tests that hold one
-// against the other: the short rule where it certifies its result (true,
-// with the value), false where it does not or does not apply; and the
-// general method, for finite limits and |rho| < 1.
-bool bivariate_lower_orthant_by_short_rule(double x, double y, double rho, double& value) noexcept;
-double bivariate_lower_orthant_by_general_method(double x, double y, double rho) noexcept;
+// Phi2 and its logarithm by each of its two methods alone, for the tests
+// that hold one against the other: the short rule where it certifies its
+// result (true, with the value and its logarithm), false where it does not
+// or does not apply; and the general method (false where it does not
+// apply), for finite limits and |rho| < 1.
+bool bivariate_lower_orthant_by_short_rule(double x, double y, double rho, double& value, double& logarithm) noexcept;
+bool bivariate_lower_orthant_by_general_method(double x, double y, double rho, double& value,
+                                               double& logarithm) noexcept;
 
 // log x unrounded, within 2^-67.8 relative, for finite x > 0
 // (logarithm.cpp); the fast paths of the family's logarithms build on it.

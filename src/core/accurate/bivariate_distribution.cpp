@@ -50,7 +50,7 @@
 // Limits within +-38 go first to a short rule (by_short_rule below): the
 // same identity from rho = 0, or from rho = +-1 where that is not
 // certified, in tau = tan(theta / 2), by the 21-point Kronrod rule on a
-// few pieces, which certifies its own result (to 2^-58 before rounding) or
+// few pieces, which certifies its own result (to 2^-56 before rounding) or
 // gives the call to the method above.  Almost every typical call ends there, at a tenth of
 // the cost.
 //
@@ -704,27 +704,30 @@ double ratio_of(const Scaled& p, const Scaled& q)
 // 10-point Gauss rule, in doubles, gives each piece's error estimate |G -
 // K|.  Each piece is at most as long as half its distance to the
 // singularity at tau = +-1 (the last one from 0, and pieces short of it
-// that the estimates ask to be halved), where both rules converge
-// geometrically, K's error like |G - K|^(3/2): against the general method
-// over the common range K's error was below 2^-20 of |G - K| where that
-// was between 2^-33 and 2^-20 (below, the comparison reached its floor of
-// 2^-55).  The value is accepted where
+// that the checks below ask to be cut), where both rules converge
+// geometrically, K's error like |G - K|^(3/2): measured on 1,200 pieces
+// against 40-digit integrals, K's error was below 2^-19.5 of |G - K|
+// wherever that was below 2^-6 of K (and falls with it: 2^-23 at 2^-8),
+// and up to |G - K| itself above.  The value is accepted where
 //
-// - the sum of |G - K| over the pieces is below 2^-20 of K (the rules'
-//   geometric regime, where the measurements hold) and below 2^-40 of the
-//   result, so that K's error is below 2^-60 of it;
-// - K is at least 1/64 of its bound, the interval's length times the
-//   integrand's maximum (exp(-D) at r = x/y where that lies in the
-//   interval, else at the nearer end; 1/2048 where the integrand is
-//   monotone): a peak narrower than the nodes' spacing gives K and G near
-//   0 alike, and is caught here;
-// - or, in place of both, that bound is below 2^-60 of the result, so that
-//   the integral does not matter;
-// - where the integral is subtracted, the result is at least 1/32 of
-//   Phi(x) Phi(y), so that the factors' errors (2^-72) and the
-//   exponentials' (2^-64) grow to no more than 2^-59.
+// - the bound on K's error is below 2^-57 of the result: on each piece
+//   2^-16 |G - K| where that is below 2^-6 of the piece's K, else |G - K|
+//   itself;
+// - on each piece K is at least 1/256 of its bound, the piece's length
+//   times the integrand's largest value on it (at the peak, or at one of
+//   its ends: D is monotone on either side of the peak), or the bounds of
+//   the pieces where it is not sum to below 2^-60 of the result: a peak or
+//   a steep side narrower than the nodes' spacing gives K and G near 0
+//   alike, and is caught here (and the piece cut where D has risen by 8
+//   from its larger end, until the rest's bound is negligible);
+// - or, in place of both, the whole bound is below 2^-60 of the result, so
+//   that the integral does not matter;
+// - where the integral is subtracted, the result is at least 1/32 of the
+//   value it is subtracted from, so that that value's errors (2^-72) and
+//   the exponentials' (2^-64) grow to no more than 2^-59.
 //
-// The result is then within 2^-58 relative before its rounding.
+// The result is then within 2^-56 relative before its rounding (within 1
+// unit in the last place after it).
 
 // The variable of integration t: tau = side t from the independent case,
 // tau = side (1 - t) from the degenerate one at r = side, side the sign of
@@ -735,6 +738,7 @@ struct ShortRule {
     double side;
     bool from_end;
     DoublePair least;  // the least D on the interval, taken out of every node
+    double t_peak;     // where D = 0, if it lies in the interval (else outside)
 };
 
 struct Piece {
@@ -742,9 +746,31 @@ struct Piece {
     DoublePair length;
     DoublePair kronrod;  // the Kronrod sum over the piece
     double error;        // |G - K|
+    double bound;        // the integral's bound: the length times the integrand's largest value
 };
 
-constexpr int most_pieces = 16;
+constexpr int most_pieces = 24;
+
+// D at t, in doubles, for the cut-off and the bounds.
+double exponent_at(const ShortRule& rule, double t)
+{
+    const double tau = rule.side * (rule.from_end ? 1.0 - t : t);
+    const double offset = (rule.x * (1.0 + tau * tau) - rule.twice_y * tau) / ((1.0 - tau) * (1.0 + tau));
+    return 0.5 * offset * offset;
+}
+
+// |dD/dt| at t, in doubles: D = q^2/2, q = N/M, N = x (1 + tau^2) - 2 y
+// tau, M = 1 - tau^2, and |dtau/dt| = 1.
+double slope_at(const ShortRule& rule, double t)
+{
+    const double tau = rule.side * (rule.from_end ? 1.0 - t : t);
+    const double n = rule.x * (1.0 + tau * tau) - rule.twice_y * tau;
+    const double m = (1.0 - tau) * (1.0 + tau);
+    const double q = n / m;
+    const double dq = ((2.0 * rule.x * tau - rule.twice_y) * m + 2.0 * tau * n) / (m * m);
+    const double slope = q * dq;
+    return slope < 0.0 ? -slope : slope;
+}
 
 // The Kronrod and Gauss sums over one piece.  Stage by stage over all
 // the nodes, each stage's values in arrays of high and of low parts, so
@@ -820,14 +846,18 @@ void take_piece(const ShortRule& rule, Piece& piece)
     piece.kronrod = dd::multiply(kronrod, piece.length);
     const double difference_of_rules = gauss * piece.length.hi - piece.kronrod.hi;
     piece.error = difference_of_rules < 0.0 ? -difference_of_rules : difference_of_rules;
-}
-
-// D at t, in doubles, for the cut-off.
-double exponent_at(const ShortRule& rule, double t)
-{
-    const double tau = rule.side * (rule.from_end ? 1.0 - t : t);
-    const double offset = (rule.x * (1.0 + tau * tau) - rule.twice_y * tau) / ((1.0 - tau) * (1.0 + tau));
-    return 0.5 * offset * offset;
+    // D is monotone on either side of the peak, so on a piece without it
+    // the integrand is largest at an end (and 1/(1 + tau^2) <= 1); D in
+    // doubles errs far below the factor 2 allowed for it.
+    const double low = piece.start.hi;
+    const double high = low + piece.length.hi;
+    double largest = 1.0;
+    if (!(rule.t_peak > low && rule.t_peak < high)) {
+        const double at_low = exponent_at(rule, low);
+        const double at_high = exponent_at(rule, high);
+        largest = 2.0 * exp_negative(dd::of((at_low < at_high ? at_low : at_high) - rule.least.hi)).hi;
+    }
+    piece.bound = piece.length.hi * (largest < 1.0 ? largest : 1.0);
 }
 
 bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
@@ -837,7 +867,7 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
     if (!(magnitude <= 38.0) || !(size >= 0x1p-500)) {
         return false;
     }
-    ShortRule rule{x, 2.0 * y, rho < 0.0 ? -1.0 : 1.0, from_end, {0.0, 0.0}};
+    ShortRule rule{x, 2.0 * y, rho < 0.0 ? -1.0 : 1.0, from_end, {0.0, 0.0}, -1.0};
     // |tau_rho| = |rho| / (1 + s), s = sqrt((1 - rho)(1 + rho))
     const DoublePair s = dd::square_root(dd::multiply(two_sum(1.0, -rho), two_sum(1.0, rho)));
     const DoublePair end = dd::divide(dd::of(size), dd::add(s, 1.0));
@@ -848,6 +878,7 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
     const double tau_peak = a / (1.0 + quorvanta::math::sqrt((1.0 - a) * (1.0 + a)));
     const double t_peak = from_end ? 1.0 - rule.side * tau_peak : rule.side * tau_peak;
     const bool peak_inside = t_peak >= 0.0 && t_peak <= length.hi;
+    rule.t_peak = peak_inside ? t_peak : -1.0;
     // The least D on the interval: 0 at the peak, else at the nearer end,
     // D(0) = x^2/2 from the independent case or D(rho) = (x - rho y)^2 /
     // (2 s^2) (D(+-1) is infinite unless the peak is there).  Taken out of
@@ -861,6 +892,25 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
         rule.least = !from_end && at_0.hi < at_rho.hi ? at_0 : at_rho;
     }
     exponent = dd::add(exponent, rule.least);
+
+    // The value the integral is added to or subtracted from.
+    Scaled start = zero_value;
+    const bool subtracted = from_end ? rho > 0.0 : rho < 0.0;
+    if (!from_end) {
+        start = product(lower_tail(x), lower_tail(y));
+    } else if (rho > 0.0) {
+        start = lower_tail(x < y ? x : y);  // Phi2(x, y; 1)
+    } else if (x + y > 0.0) {
+        // P(-y < X <= x), where y > 0 and -y < x <= y
+        start = x >= 0.0 ? sum(interval(0.0, x), interval(0.0, y)) : interval(-x, y);
+    }
+    // Where even the integral's bound, its length times the integrand's
+    // largest value, is below 2^-60 of that value, no node is needed.
+    if (!is_zero(start) && ratio_of(Scaled{dd::multiply(length, one_over_pi), exponent}, start) <= 0x1p-60) {
+        value = start;
+        return true;
+    }
+
 
     // The pieces, from the end down.  From rho = +-1 each is as long as
     // half its distance to t = 0, down to where the integrand is below
@@ -888,11 +938,52 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
             const DoublePair next = dd::subtract(top, dd::scaled(dd::add(dd::negated(top), 1.0), 0.5));
             bottom = next.hi > 0.125 ? next : dd::of(0.0);
         }
-        pieces[count++] = {bottom, dd::subtract(top, bottom), {}, 0.0};
+        pieces[count++] = {bottom, dd::subtract(top, bottom), {}, 0.0, 0.0};
         top = bottom;
         if (from_end && (bottom.hi < t_peak || !peak_inside) && exponent_at(rule, bottom.hi) >= cut_off) {
             rest_from = bottom.hi;
             break;
+        }
+    }
+    // Where the integrand is monotone and falls steeply from its larger end
+    // (the top, at rho, or t = 0 from the independent case), the piece at
+    // that end is cut into layers over each of which D rises by about 8,
+    // up to where it has risen by 48, and the rest: the layers are smooth
+    // on the rule's scale, and the rest's integrand is below e^-48.
+    if (!peak_inside) {
+        const bool at_top = from_end || !(0.5 * x * x < rule.least.hi + 0.5);
+        Piece& steep = at_top ? pieces[0] : pieces[count - 1];
+        const double low = steep.start.hi;
+        const double high = low + steep.length.hi;
+        const DoublePair far_end = dd::add(steep.start, steep.length);  // the steep piece's top
+        double edge = at_top ? high : low;
+        Piece layers[most_pieces / 4];
+        int made = 0;
+        while (made < most_pieces / 4 && count + made < most_pieces / 2) {
+            const double step = 8.0 / slope_at(rule, edge);
+            const double next = at_top ? edge - step : edge + step;
+            if (!(step < 0x1p-6 * (high - low)) || !(at_top ? next > low : next < high) ||
+                exponent_at(rule, edge) - rule.least.hi >= 48.0) {
+                break;
+            }
+            // [next, edge] or [edge, next]; the first layer from the steep
+            // piece's own end, as a double-double.
+            const DoublePair from = at_top ? dd::of(next) : (made == 0 ? steep.start : dd::of(edge));
+            const DoublePair to = at_top ? (made == 0 ? far_end : dd::of(edge)) : dd::of(next);
+            layers[made++] = {from, dd::subtract(to, from), {}, 0.0, 0.0};
+            edge = next;
+        }
+        if (made > 0) {
+            // What is left of the steep piece: from its far end to the last layer.
+            if (at_top) {
+                steep.length = dd::subtract(dd::of(edge), steep.start);
+            } else {
+                steep.start = dd::of(edge);
+                steep.length = dd::subtract(far_end, steep.start);
+            }
+            for (int j = 0; j < made; ++j) {
+                pieces[count++] = layers[j];
+            }
         }
     }
     DoublePair kronrod = dd::of(0.0);
@@ -905,25 +996,15 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
         return false;
     }
 
-    // The value the integral is added to or subtracted from.
-    Scaled start = zero_value;
-    const bool subtracted = from_end ? rho > 0.0 : rho < 0.0;
-    if (!from_end) {
-        start = product(lower_tail(x), lower_tail(y));
-    } else if (rho > 0.0) {
-        start = lower_tail(x < y ? x : y);  // Phi2(x, y; 1)
-    } else if (x + y > 0.0) {
-        // P(-y < X <= x), where y > 0 and -y < x <= y
-        start = x >= 0.0 ? sum(interval(0.0, x), interval(0.0, y)) : interval(-x, y);
-    }
-    // The integrand's bound, exp(-(D - least)) <= 1 (and 1/(1 + tau^2) <= 1),
-    // times the length: the integral is at most that.
-    const double bound = length.hi;
-    const double least_share = peak_inside ? 1.0 / 64.0 : 1.0 / 2048.0;
     // Halve the piece of the largest estimate until the sum is small
-    // enough, at most eight times.
+    // enough, then the piece of the largest bound until K is not small
+    // against the sum of the bounds, at most eight times in all.
     int splits = 0;
     for (;;) {
+        double bound = 0.0;  // the integral is at most this
+        for (int j = 0; j < count; ++j) {
+            bound += pieces[j].bound;
+        }
         if (!(kronrod.hi > 0.0)) {
             // Every node below the doubles: the integral does not matter
             // where its bound is below 2^-60 of the value it joins.
@@ -948,35 +1029,67 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
             value = total;  // the integral is below 2^-60 of it, whatever K is
             return true;
         }
+        // Where a piece's estimate is below 2^-6 of its K, K's error is below
+        // 2^-16 of the estimate (measured: at most 2^-19.5 on 1,200 pieces
+        // against 40-digit integrals, and smaller as the estimate falls);
+        // of any other piece only the estimate itself bounds K's error (and
+        // that only where no peak is missed, checked next).
+        // Each piece's K must be at least 1/64 of its bound, or the bounds
+        // of those whose K is not must sum to below 2^-60 of the result.
         double error = 0.0;
+        double unresolved = 0.0;
         int worst = 0;
+        int widest = -1;
         for (int j = 0; j < count; ++j) {
-            error += pieces[j].error;
-            worst = pieces[j].error > pieces[worst].error ? j : worst;
-        }
-        // Where the estimate is below 2^-20 of K, the rules are in their
-        // geometric regime, where K's error is below 2^-20 of it; a larger
-        // estimate says nothing of K's error, however small the integral's
-        // share of the result.
-        if (error <= 0x1p-20 * kronrod.hi && error <= 0x1p-40 * result) {
-            if (!(kronrod.hi >= least_share * bound)) {
-                return false;
+            const Piece& piece = pieces[j];
+            error += piece.error <= 0x1p-6 * piece.kronrod.hi ? 0x1p-16 * piece.error : piece.error;
+            worst = piece.error > pieces[worst].error ? j : worst;
+            if (!(piece.kronrod.hi >= piece.bound / 256.0)) {
+                unresolved += piece.bound;
+                widest = widest < 0 || piece.bound > pieces[widest].bound ? j : widest;
             }
+        }
+        const bool estimated = error <= 0x1p-57 * result;
+        const bool resolved = unresolved <= 0x1p-60 * result;
+        if (estimated && resolved) {
             value = total;
             return true;
         }
-        if (count == most_pieces || ++splits > 8) {
+        if (count == most_pieces || ++splits > 12) {
             return false;
         }
-        Piece& halved = pieces[worst];
+        // The piece is halved, or where D rises steeply from the piece's
+        // end of the larger integrand, cut where D has risen by about 8
+        // from there, so that the near part is smooth on the rule's scale
+        // and the far part's bound falls by e^-8.
+        Piece& cut = pieces[estimated ? widest : worst];  // widest >= 0 where !resolved
         Piece& other = pieces[count++];
-        kronrod = dd::subtract(kronrod, halved.kronrod);
-        halved.length = dd::scaled(halved.length, 0.5);
-        other.start = dd::add(halved.start, halved.length);
-        other.length = halved.length;
-        take_piece(rule, halved);
+        kronrod = dd::subtract(kronrod, cut.kronrod);
+        DoublePair near = dd::scaled(cut.length, 0.5);
+        const double low = cut.start.hi;
+        const double high = low + cut.length.hi;
+        bool from_high = false;
+        if (!(rule.t_peak > low && rule.t_peak < high)) {
+            from_high = exponent_at(rule, high) < exponent_at(rule, low);
+            const double step = 8.0 / slope_at(rule, from_high ? high : low);
+            if (step < near.hi) {
+                near = dd::of(step);
+            }
+        }
+        const DoublePair whole = cut.length;
+        if (from_high) {
+            // [start, end - near] and [end - near, end]
+            cut.length = dd::subtract(whole, near);
+            other.start = dd::add(cut.start, cut.length);
+            other.length = near;
+        } else {
+            cut.length = near;
+            other.start = dd::add(cut.start, near);
+            other.length = dd::subtract(whole, near);
+        }
+        take_piece(rule, cut);
         take_piece(rule, other);
-        kronrod = dd::add(kronrod, dd::add(halved.kronrod, other.kronrod));
+        kronrod = dd::add(kronrod, dd::add(cut.kronrod, other.kronrod));
     }
 }
 
@@ -1282,7 +1395,7 @@ double bivariate_lower_orthant(double x, double y, double rho) noexcept
     return lower_orthant_entry(x, y, rho, false);
 }
 
-bool bivariate_lower_orthant_by_short_rule(double x, double y, double rho, double& value) noexcept
+bool bivariate_lower_orthant_by_short_rule(double x, double y, double rho, double& value, double& logarithm) noexcept
 {
     if ((x < 0.0 ? -x : x) > (y < 0.0 ? -y : y)) {
         const double t = x;
@@ -1296,12 +1409,14 @@ bool bivariate_lower_orthant_by_short_rule(double x, double y, double rho, doubl
     }
     if (by_short_rule(x, y, rho, false, v) || by_short_rule(x, y, rho, true, v)) {
         value = to_double(v);
+        logarithm = is_zero(v) ? -infinity : rounded(log_of(v));
         return true;
     }
     return false;
 }
 
-double bivariate_lower_orthant_by_general_method(double x, double y, double rho) noexcept
+bool bivariate_lower_orthant_by_general_method(double x, double y, double rho, double& value,
+                                               double& logarithm) noexcept
 {
     if ((x < 0.0 ? -x : x) > (y < 0.0 ? -y : y)) {
         const double t = x;
@@ -1309,13 +1424,16 @@ double bivariate_lower_orthant_by_general_method(double x, double y, double rho)
         y = t;
     }
     if (bad_arguments(x, y, rho) || !(x - x == 0.0) || !(y - y == 0.0) || !(rho > -1.0 && rho < 1.0) || y == 0.0) {
-        return std::numeric_limits<double>::quiet_NaN();
+        return false;
     }
     Scaled base = zero_value;
     if (x + y > 0.0) {
         base = x >= 0.0 ? sum(interval(0.0, x), interval(0.0, y)) : interval(-x, y);
     }
-    return to_double(sum(base, plackett_integral(x, y, rho)));
+    const Scaled v = sum(base, plackett_integral(x, y, rho));
+    value = to_double(v);
+    logarithm = is_zero(v) ? -infinity : rounded(log_of(v));
+    return true;
 }
 
 double bivariate_upper_orthant(double h, double k, double rho) noexcept
