@@ -960,7 +960,8 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
         Piece layers[most_pieces / 4];
         int made = 0;
         while (made < most_pieces / 4 && count + made < most_pieces / 2) {
-            const double step = 8.0 / slope_at(rule, edge);
+            const double slope = slope_at(rule, edge);
+            const double step = slope > 0.0 ? 8.0 / slope : infinity;  // no division by 0 (and its flag)
             const double next = at_top ? edge - step : edge + step;
             if (!(step < 0x1p-6 * (high - low)) || !(at_top ? next > low : next < high) ||
                 exponent_at(rule, edge) - rule.least.hi >= 48.0) {
@@ -1071,7 +1072,8 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
         bool from_high = false;
         if (!(rule.t_peak > low && rule.t_peak < high)) {
             from_high = exponent_at(rule, high) < exponent_at(rule, low);
-            const double step = 8.0 / slope_at(rule, from_high ? high : low);
+            const double slope = slope_at(rule, from_high ? high : low);
+            const double step = slope > 0.0 ? 8.0 / slope : infinity;
             if (step < near.hi) {
                 near = dd::of(step);
             }
