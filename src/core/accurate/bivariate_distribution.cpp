@@ -751,24 +751,46 @@ struct Piece {
 
 constexpr int most_pieces = 24;
 
+// q = N/M with N = x (1 + tau^2) - 2 y tau and M = 1 - tau^2 at t, and
+// dq/dt, in doubles.  From an end, in t itself (tau = side (1 - t) would
+// lose t's low bits next to the end, where the integrand may change by e^8
+// over a few units of t): N = 2 (x - side y)(1 - t) + x t^2, M = t (2 - t).
+struct Offset {
+    double q;
+    double dq;
+};
+
+Offset offset_at(const ShortRule& rule, double t)
+{
+    double n = 0.0, m = 0.0, dn = 0.0, dm = 0.0;
+    if (rule.from_end) {
+        const double c = rule.x - rule.side * 0.5 * rule.twice_y;
+        n = 2.0 * c * (1.0 - t) + rule.x * t * t;
+        m = t * (2.0 - t);
+        dn = 2.0 * rule.x * t - 2.0 * c;
+        dm = 2.0 - 2.0 * t;
+    } else {
+        const double tau = rule.side * t;
+        n = rule.x * (1.0 + tau * tau) - rule.twice_y * tau;
+        m = (1.0 - tau) * (1.0 + tau);
+        dn = rule.side * (2.0 * rule.x * tau - rule.twice_y);
+        dm = -2.0 * t;
+    }
+    return {n / m, (dn * m - n * dm) / (m * m)};
+}
+
 // D at t, in doubles, for the cut-off and the bounds.
 double exponent_at(const ShortRule& rule, double t)
 {
-    const double tau = rule.side * (rule.from_end ? 1.0 - t : t);
-    const double offset = (rule.x * (1.0 + tau * tau) - rule.twice_y * tau) / ((1.0 - tau) * (1.0 + tau));
-    return 0.5 * offset * offset;
+    const double q = offset_at(rule, t).q;
+    return 0.5 * q * q;
 }
 
-// |dD/dt| at t, in doubles: D = q^2/2, q = N/M, N = x (1 + tau^2) - 2 y
-// tau, M = 1 - tau^2, and |dtau/dt| = 1.
+// |dD/dt| = |q dq/dt| at t, in doubles.
 double slope_at(const ShortRule& rule, double t)
 {
-    const double tau = rule.side * (rule.from_end ? 1.0 - t : t);
-    const double n = rule.x * (1.0 + tau * tau) - rule.twice_y * tau;
-    const double m = (1.0 - tau) * (1.0 + tau);
-    const double q = n / m;
-    const double dq = ((2.0 * rule.x * tau - rule.twice_y) * m + 2.0 * tau * n) / (m * m);
-    const double slope = q * dq;
+    const Offset o = offset_at(rule, t);
+    const double slope = o.q * o.dq;
     return slope < 0.0 ? -slope : slope;
 }
 
@@ -956,30 +978,28 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
         const double low = steep.start.hi;
         const double high = low + steep.length.hi;
         const DoublePair far_end = dd::add(steep.start, steep.length);  // the steep piece's top
-        double edge = at_top ? high : low;
+        // The layers' ends as double-doubles: next to a singular end a
+        // layer may be far narrower than a unit of t.
+        DoublePair edge = at_top ? far_end : steep.start;
         Piece layers[most_pieces / 4];
         int made = 0;
         while (made < most_pieces / 4 && count + made < most_pieces / 2) {
-            const double slope = slope_at(rule, edge);
+            const double slope = slope_at(rule, edge.hi);
             const double step = slope > 0.0 ? 8.0 / slope : infinity;  // no division by 0 (and its flag)
-            const double next = at_top ? edge - step : edge + step;
-            if (!(step < 0x1p-6 * (high - low)) || !(at_top ? next > low : next < high) ||
-                exponent_at(rule, edge) - rule.least.hi >= 48.0) {
+            if (!(step < 0x1p-6 * (high - low)) || exponent_at(rule, edge.hi) - rule.least.hi >= 48.0) {
                 break;
             }
-            // [next, edge] or [edge, next]; the first layer from the steep
-            // piece's own end, as a double-double.
-            const DoublePair from = at_top ? dd::of(next) : (made == 0 ? steep.start : dd::of(edge));
-            const DoublePair to = at_top ? (made == 0 ? far_end : dd::of(edge)) : dd::of(next);
-            layers[made++] = {from, dd::subtract(to, from), {}, 0.0, 0.0};
+            const DoublePair next = dd::add(edge, at_top ? -step : step);
+            layers[made++] = at_top ? Piece{next, dd::subtract(edge, next), {}, 0.0, 0.0}
+                                    : Piece{edge, dd::subtract(next, edge), {}, 0.0, 0.0};
             edge = next;
         }
         if (made > 0) {
             // What is left of the steep piece: from its far end to the last layer.
             if (at_top) {
-                steep.length = dd::subtract(dd::of(edge), steep.start);
+                steep.length = dd::subtract(edge, steep.start);
             } else {
-                steep.start = dd::of(edge);
+                steep.start = edge;
                 steep.length = dd::subtract(far_end, steep.start);
             }
             for (int j = 0; j < made; ++j) {
