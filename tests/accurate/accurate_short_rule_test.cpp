@@ -53,6 +53,13 @@ TEST(ShortRule, AgreesWithTheGeneralMethodWhereverItCertifies)
              return Draw{x, y, uniform(g, -0.999, 0.999)};
          },
          0.0},
+        {"y = +-x exactly",
+         [](std::mt19937_64& g) {
+             const double x = uniform(g, -8, 8);
+             const double rho = uniform(g, 0, 1) < 0.5 ? uniform(g, -1, 1) : next_to_one(g, 1, 15);
+             return Draw{x, uniform(g, 0, 1) < 0.5 ? x : -x, rho};
+         },
+         0.9},
         {"small limits",
          [](std::mt19937_64& g) {
              return Draw{std::pow(10.0, -uniform(g, 0, 9)) * (uniform(g, 0, 1) < 0.5 ? 1 : -1),

@@ -765,6 +765,11 @@ Offset offset_at(const ShortRule& rule, double t)
     double n = 0.0, m = 0.0, dn = 0.0, dm = 0.0;
     if (rule.from_end) {
         const double c = rule.x - rule.side * 0.5 * rule.twice_y;
+        if (c == 0.0) {
+            // x = side y: q = x t / (2 - t), smooth at t = 0
+            const double d = 2.0 - t;
+            return {rule.x * t / d, 2.0 * rule.x / (d * d)};
+        }
         n = 2.0 * c * (1.0 - t) + rule.x * t * t;
         m = t * (2.0 - t);
         dn = 2.0 * rule.x * t - 2.0 * c;
@@ -949,6 +954,12 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
     // e^-52 below the integrand's largest value, at the peak or at rho
     const double cut_off = rule.least.hi + 52.0;
     DoublePair top = from_end ? length : end;
+    if (from_end && x == rule.side * y) {
+        // x = side y: D = (x t / (2 - t))^2 / 2 has no singularity at t = 0
+        // (the integrand peaks there), and one piece covers it.
+        pieces[count++] = {dd::of(0.0), length, {}, 0.0, 0.0};
+        top = dd::of(0.0);
+    }
     while (top.hi > 0.0) {
         if (count == most_pieces / 2) {
             return false;
