@@ -75,7 +75,7 @@ QUORVANTA_ACCURATE_API double quorvanta_log(double x) QUORVANTA_ACCURATE_NOEXCEP
  * Limits may be infinite: an infinite limit gives the univariate value
  * (correctly rounded) or 0.  rho = 0 gives Phi(x) Phi(y), rho = +-1 the
  * degenerate distributions.  |rho| > 1 or a NaN argument gives NaN.
- * Limits within 38 in magnitude are taken by a short rule where it can
+ * Limits within 2^20 in magnitude are taken by a short rule where it can
  * certify its result, by the general method elsewhere: both keep the bound,
  * and every build gives the same bits. */
 

@@ -70,6 +70,12 @@ TEST(ShortRule, AgreesWithTheGeneralMethodWhereverItCertifies)
          [](std::mt19937_64& g) { return Draw{uniform(g, -8, -3), uniform(g, -8, -3), uniform(g, -0.95, 0.95)}; }, 0.5},
         {"limits to 38", [](std::mt19937_64& g) { return Draw{uniform(g, -38, 38), uniform(g, -38, 38), uniform(g, -1, 1)}; },
          0.5},
+        {"limits to 10^6",
+         [](std::mt19937_64& g) {
+             return Draw{std::pow(10.0, uniform(g, 0, 6)) * (uniform(g, 0, 1) < 0.5 ? 1 : -1),
+                         std::pow(10.0, uniform(g, 0, 6)) * (uniform(g, 0, 1) < 0.5 ? 1 : -1), uniform(g, -1, 1)};
+         },
+         0.9},
         {"far tails",
          [](std::mt19937_64& g) { return Draw{uniform(g, -38, -8), uniform(g, -38, -8), uniform(g, -0.99, 0.99)}; }, 0.5},
     };

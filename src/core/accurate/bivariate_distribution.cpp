@@ -47,7 +47,7 @@
 // A, so that nothing underflows before the result is rounded and the
 // logarithms are finite wherever the probability is positive.
 //
-// Limits within +-38 go first to a short rule (by_short_rule below): the
+// Limits within +-2^20 go first to a short rule (by_short_rule below): the
 // same identity from rho = 0, or from rho = +-1 where that is not
 // certified, in tau = tan(theta / 2), by the 21-point Kronrod rule on a
 // few pieces, which certifies its own result (to 2^-56 before rounding) or
@@ -668,8 +668,9 @@ double ratio_of(const Scaled& p, const Scaled& q)
     return (p.m.hi / q.m.hi) * exp_of(dd::negated(d)).hi;
 }
 
-// Phi2(x, y; rho) by a short rule, for 0 < |rho| < 1, |x| <= |y| <= 38
-// (where Phi of either limit is the Mills-ratio function's): where the rule's result is certified,
+// Phi2(x, y; rho) by a short rule, for 0 < |rho| < 1 and |x| <= |y| <= 2^20
+// (where every square and exponent below is far inside the range of the
+// exact products): where the rule's result is certified,
 // true with the value; false where the general method must be used.
 //
 // Plackett's identity, with r = sin(theta) and tau = tan(theta / 2), so
@@ -891,7 +892,7 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
 {
     const double magnitude = y < 0.0 ? -y : y;
     const double size = rho < 0.0 ? -rho : rho;
-    if (!(magnitude <= 38.0) || !(size >= 0x1p-500)) {
+    if (!(magnitude <= 0x1p20) || !(size >= 0x1p-500)) {
         return false;
     }
     ShortRule rule{x, 2.0 * y, rho < 0.0 ? -1.0 : 1.0, from_end, {0.0, 0.0}, -1.0};
