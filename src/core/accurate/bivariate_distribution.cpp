@@ -888,6 +888,48 @@ void take_piece(const ShortRule& rule, Piece& piece)
     piece.bound = piece.length.hi * (largest < 1.0 ? largest : 1.0);
 }
 
+// Cuts the piece, on which the integrand is monotone, into layers from its
+// end of the larger integrand over each of which D rises by about 8 (the
+// first two) or 16, up to where it has risen by 64 from the least D, and
+// what is left: the layers are smooth on the rule's scale, and what is
+// left has its bound below e^-64 of the largest value.  Where the piece is
+// not steep (D rises by less than 16 over a quarter of it) nothing is cut.
+// The layers' ends are double-doubles: next to a singular end a layer may
+// be far narrower than a unit of t.  Returns the number of pieces written
+// at out (the layers, then what is left if anything), at most room; 0
+// where nothing was cut.
+int cut_into_layers(const ShortRule& rule, const Piece& piece, Piece* out, int room)
+{
+    const double low = piece.start.hi;
+    const double high = low + piece.length.hi;
+    if (rule.t_peak > low && rule.t_peak < high) {
+        return 0;
+    }
+    const bool from_high = exponent_at(rule, high) < exponent_at(rule, low);
+    const DoublePair far_end = dd::add(piece.start, piece.length);
+    DoublePair edge = from_high ? far_end : piece.start;
+    int made = 0;
+    while (made < room - 1) {
+        const double rise = made < 2 ? 8.0 : 16.0;
+        const double slope = slope_at(rule, edge.hi);
+        const double step = slope > 0.0 ? rise / slope : infinity;  // no division by 0 (and its flag)
+        if (!(step < (made == 0 ? 0.125 : 0.5) * (high - low)) ||
+            !((from_high ? edge.hi - step > low : edge.hi + step < high)) ||
+            exponent_at(rule, edge.hi) - rule.least.hi >= 64.0) {
+            break;
+        }
+        const DoublePair next = dd::add(edge, from_high ? -step : step);
+        out[made++] = from_high ? Piece{next, dd::subtract(edge, next), {}, 0.0, 0.0}
+                                : Piece{edge, dd::subtract(next, edge), {}, 0.0, 0.0};
+        edge = next;
+    }
+    if (made > 0) {
+        out[made++] = from_high ? Piece{piece.start, dd::subtract(edge, piece.start), {}, 0.0, 0.0}
+                                : Piece{edge, dd::subtract(far_end, edge), {}, 0.0, 0.0};
+    }
+    return made;
+}
+
 bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
 {
     const double magnitude = y < 0.0 ? -y : y;
@@ -981,40 +1023,16 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
     }
     // Where the integrand is monotone and falls steeply from its larger end
     // (the top, at rho, or t = 0 from the independent case), the piece at
-    // that end is cut into layers over each of which D rises by about 8,
-    // up to where it has risen by 48, and the rest: the layers are smooth
-    // on the rule's scale, and the rest's integrand is below e^-48.
+    // that end is cut into layers.
     if (!peak_inside) {
-        const bool at_top = from_end || !(0.5 * x * x < rule.least.hi + 0.5);
-        Piece& steep = at_top ? pieces[0] : pieces[count - 1];
-        const double low = steep.start.hi;
-        const double high = low + steep.length.hi;
-        const DoublePair far_end = dd::add(steep.start, steep.length);  // the steep piece's top
-        // The layers' ends as double-doubles: next to a singular end a
-        // layer may be far narrower than a unit of t.
-        DoublePair edge = at_top ? far_end : steep.start;
+        const int steep = from_end || !(0.5 * x * x < rule.least.hi + 0.5) ? 0 : count - 1;
         Piece layers[most_pieces / 4];
-        int made = 0;
-        while (made < most_pieces / 4 && count + made < most_pieces / 2) {
-            const double slope = slope_at(rule, edge.hi);
-            const double step = slope > 0.0 ? 8.0 / slope : infinity;  // no division by 0 (and its flag)
-            if (!(step < 0x1p-6 * (high - low)) || exponent_at(rule, edge.hi) - rule.least.hi >= 48.0) {
-                break;
-            }
-            const DoublePair next = dd::add(edge, at_top ? -step : step);
-            layers[made++] = at_top ? Piece{next, dd::subtract(edge, next), {}, 0.0, 0.0}
-                                    : Piece{edge, dd::subtract(next, edge), {}, 0.0, 0.0};
-            edge = next;
-        }
+        const int made = cut_into_layers(rule, pieces[steep], layers, most_pieces / 2 - count + 1 < most_pieces / 4
+                                                                            ? most_pieces / 2 - count + 1
+                                                                            : most_pieces / 4);
         if (made > 0) {
-            // What is left of the steep piece: from its far end to the last layer.
-            if (at_top) {
-                steep.length = dd::subtract(edge, steep.start);
-            } else {
-                steep.start = edge;
-                steep.length = dd::subtract(far_end, steep.start);
-            }
-            for (int j = 0; j < made; ++j) {
+            pieces[steep] = layers[made - 1];  // what is left
+            for (int j = 0; j < made - 1; ++j) {
                 pieces[count++] = layers[j];
             }
         }
@@ -1091,39 +1109,26 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
         if (count == most_pieces || ++splits > 12) {
             return false;
         }
-        // The piece is halved, or where D rises steeply from the piece's
-        // end of the larger integrand, cut where D has risen by about 8
-        // from there, so that the near part is smooth on the rule's scale
-        // and the far part's bound falls by e^-8.
-        Piece& cut = pieces[estimated ? widest : worst];  // widest >= 0 where !resolved
-        Piece& other = pieces[count++];
-        kronrod = dd::subtract(kronrod, cut.kronrod);
-        DoublePair near = dd::scaled(cut.length, 0.5);
-        const double low = cut.start.hi;
-        const double high = low + cut.length.hi;
-        bool from_high = false;
-        if (!(rule.t_peak > low && rule.t_peak < high)) {
-            from_high = exponent_at(rule, high) < exponent_at(rule, low);
-            const double slope = slope_at(rule, from_high ? high : low);
-            const double step = slope > 0.0 ? 8.0 / slope : infinity;
-            if (step < near.hi) {
-                near = dd::of(step);
-            }
+        // The piece is cut into layers where D rises steeply on it, else
+        // halved.
+        const int chosen = estimated ? widest : worst;  // widest >= 0 where !resolved
+        Piece layers[most_pieces / 4];
+        int made = cut_into_layers(rule, pieces[chosen], layers,
+                                   most_pieces - count + 1 < most_pieces / 4 ? most_pieces - count + 1 : most_pieces / 4);
+        if (made == 0) {
+            const Piece& whole = pieces[chosen];
+            const DoublePair half = dd::scaled(whole.length, 0.5);
+            layers[0] = {whole.start, half, {}, 0.0, 0.0};
+            layers[1] = {dd::add(whole.start, half), half, {}, 0.0, 0.0};
+            made = 2;
         }
-        const DoublePair whole = cut.length;
-        if (from_high) {
-            // [start, end - near] and [end - near, end]
-            cut.length = dd::subtract(whole, near);
-            other.start = dd::add(cut.start, cut.length);
-            other.length = near;
-        } else {
-            cut.length = near;
-            other.start = dd::add(cut.start, near);
-            other.length = dd::subtract(whole, near);
+        kronrod = dd::subtract(kronrod, pieces[chosen].kronrod);
+        for (int j = 0; j < made; ++j) {
+            Piece& piece = j == 0 ? pieces[chosen] : pieces[count++];
+            piece = layers[j];
+            take_piece(rule, piece);
+            kronrod = dd::add(kronrod, piece.kronrod);
         }
-        take_piece(rule, cut);
-        take_piece(rule, other);
-        kronrod = dd::add(kronrod, dd::add(cut.kronrod, other.kronrod));
     }
 }
 
