@@ -52,9 +52,8 @@ using quorvanta::extended::two_sum;
 
 #include "accurate_tables.inc"
 
-}  // namespace
-
-DoublePair log_parts(double x) noexcept
+// The body of log_parts, inline in this file's callers.
+inline DoublePair log_parts_of(double x)
 {
     std::uint64_t bits = bits_of(x);
     int e = static_cast<int>(bits >> 52) - 1023;
@@ -101,12 +100,16 @@ DoublePair log_parts(double x) noexcept
     return fast_two_sum(s3.hi, lo);
 }
 
+}  // namespace
+
+DoublePair log_parts(double x) noexcept { return log_parts_of(x); }
+
 namespace {
 
 // x > 0 finite, x != 1: the rounded log, or false when undecided.
 bool log_fast(double x, double& result)
 {
-    const DoublePair sum = log_parts(x);
+    const DoublePair sum = log_parts_of(x);
     double rounded = 0.0;
     const bool negative = sum.hi < 0;
     const double hi = negative ? -sum.hi : sum.hi;
@@ -121,17 +124,19 @@ bool log_fast(double x, double& result)
 
 double logarithm(double x) noexcept
 {
-    if (x != x) {
-        return x + x;
-    }
-    if (x == 0.0) {
-        return -HUGE_VAL;
-    }
-    if (x < 0.0) {
-        return std::numeric_limits<double>::quiet_NaN();
-    }
-    if (x == HUGE_VAL) {
-        return x;
+    // One test of the bits for the ordinary arguments, positive, finite
+    // and not 0 (subnormals included); the special values after it.
+    if (!(bits_of(x) - 1u < 0x7FEFFFFFFFFFFFFFu)) {
+        if (x != x) {
+            return x + x;
+        }
+        if (x == 0.0) {
+            return -HUGE_VAL;
+        }
+        if (x < 0.0) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+        return x;  // +inf
     }
     if (x == 1.0) {
         return 0.0;
