@@ -1132,13 +1132,18 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
     }
 }
 
-// Phi2(x, y; rho) for finite x, y and |rho| <= 1.
-Scaled lower_orthant(double x, double y, double rho)
+// Phi2(x, y; rho) for finite x, y and |rho| <= 1; *close, where given, is
+// set true where the value is within 2^-56 of the exact one before its
+// rounding (all but the general method and rho = -1).
+Scaled lower_orthant(double x, double y, double rho, bool* close = nullptr)
 {
     if ((x < 0.0 ? -x : x) > (y < 0.0 ? -y : y)) {
         const double t = x;
         x = y;
         y = t;
+    }
+    if (close != nullptr) {
+        *close = true;
     }
     if (rho == 1.0) {
         return lower_tail(x < y ? x : y);
@@ -1150,6 +1155,9 @@ Scaled lower_orthant(double x, double y, double rho)
     if (rho != -1.0 && (near_origin(x, y, rho, value) || by_short_rule(x, y, rho, false, value) ||
                         by_short_rule(x, y, rho, true, value))) {
         return value;
+    }
+    if (close != nullptr) {
+        *close = false;
     }
     // P(-y < X <= x) for x + y > 0, where y > 0 and -y < x <= y.
     Scaled base = zero_value;
@@ -1197,15 +1205,18 @@ double clamped(double x)
     return x < -0x1p500 ? -infinity : x;
 }
 
-Scaled lower_orthant_value(double x, double y, double rho)
+Scaled lower_orthant_value(double x, double y, double rho, bool* close = nullptr)
 {
     x = clamped(x);
     y = clamped(y);
     Scaled value{};
     if (infinite_limits(x, y, value)) {
+        if (close != nullptr) {
+            *close = true;
+        }
         return value;
     }
-    return lower_orthant(x, y, rho);
+    return lower_orthant(x, y, rho, close);
 }
 
 // 1 - Phi2(x, y; rho) = Q(x) + Q(y) - P(X > x, Y > y), at least
@@ -1218,13 +1229,19 @@ Scaled complement(double x, double y, double rho)
 
 double rounded(DoublePair v) { return v.hi + v.lo; }
 
+// log Phi2: log of the value where it is at most 1/2, or at most 0.7 and
+// within 2^-56 (its logarithm's absolute error is then below 2^-56, a
+// quarter of a unit of |log| >= 0.357); above, log1p of minus the
+// complement, whose own terms keep the digits that 1 - Phi2 would lose.
 double log_lower_orthant(double x, double y, double rho)
 {
-    const Scaled value = lower_orthant_value(x, y, rho);
+    bool close = false;
+    const Scaled value = lower_orthant_value(x, y, rho, &close);
     if (is_zero(value)) {
         return -infinity;
     }
-    if (to_double(value) > 0.5) {
+    const double rounded_value = to_double(value);
+    if (rounded_value > 0.5 && !(close && rounded_value <= 0.7)) {
         return rounded(log1p_negative(complement(x, y, rho)));
     }
     return rounded(log_of(value));
