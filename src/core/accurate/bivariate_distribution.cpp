@@ -1047,9 +1047,9 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
         return false;
     }
 
-    // Halve the piece of the largest estimate until the sum is small
-    // enough, then the piece of the largest bound until K is not small
-    // against the sum of the bounds, at most eight times in all.
+    // Cut (into layers where it is steep, else in halves) the piece of the
+    // largest estimate until the estimates are small enough, then the
+    // unresolved piece of the largest bound, at most twelve times in all.
     int splits = 0;
     for (;;) {
         double bound = 0.0;  // the integral is at most this
@@ -1085,7 +1085,7 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
         // against 40-digit integrals, and smaller as the estimate falls);
         // of any other piece only the estimate itself bounds K's error (and
         // that only where no peak is missed, checked next).
-        // Each piece's K must be at least 1/64 of its bound, or the bounds
+        // Each piece's K must be at least 1/256 of its bound, or the bounds
         // of those whose K is not must sum to below 2^-60 of the result.
         double error = 0.0;
         double unresolved = 0.0;
