@@ -955,11 +955,13 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
     // every node and into the common factor, it keeps the nodes' values
     // from underflowing where the probability is far below the doubles
     // (its logarithm is not).
+    bool least_at_zero = false;  // else at rho (or at the peak)
     if (!peak_inside) {
         const DoublePair off = dd::divide(dd::add(two_prod(-rho, y), x), s);
         const DoublePair at_rho = dd::scaled(dd::multiply(off, off), 0.5);
         const DoublePair at_0 = dd::scaled(two_prod(x, x), 0.5);
-        rule.least = !from_end && at_0.hi < at_rho.hi ? at_0 : at_rho;
+        least_at_zero = !from_end && at_0.hi < at_rho.hi;
+        rule.least = least_at_zero ? at_0 : at_rho;
     }
     exponent = dd::add(exponent, rule.least);
 
@@ -981,12 +983,11 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
         return true;
     }
 
-
     // The pieces, from the end down.  From rho = +-1 each is as long as
     // half its distance to t = 0, down to where the integrand is below
-    // e^-52 of its largest value and falling towards t = 0 (D increases towards t = 0 below the
-    // peak), so that the rest is at most its length times exp(-D) at its
-    // top, checked against the sum below.  From rho = 0 each is as long as
+    // e^-52 of its largest value and falling towards t = 0 (D increases
+    // towards t = 0 below the peak), so that the rest is at most its length
+    // times exp(-D) at its top, checked against the sum below.  From rho = 0 each is as long as
     // half its distance to tau = +-1, down to above 1/8 (where the end is
     // below 5/12, one piece).  Where that takes more than half the room
     // (rho next to +-1, or x -+ y next to 0 from rho = +-1, where the
@@ -1025,7 +1026,7 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
     // (the top, at rho, or t = 0 from the independent case), the piece at
     // that end is cut into layers.
     if (!peak_inside) {
-        const int steep = from_end || !(0.5 * x * x < rule.least.hi + 0.5) ? 0 : count - 1;
+        const int steep = least_at_zero ? count - 1 : 0;
         Piece layers[most_pieces / 4];
         const int made = cut_into_layers(rule, pieces[steep], layers, most_pieces / 2 - count + 1 < most_pieces / 4
                                                                             ? most_pieces / 2 - count + 1
