@@ -54,9 +54,7 @@ def main():
     print()
     print("// The %d-point Gauss-Legendre rule on [0, 1]: {node, weight}." % LEGENDRE_POINTS)
     print("constexpr LegendreNode legendre_rule[%d] = {" % LEGENDRE_POINTS)
-    nodes = mp.polyroots(mp.taylor(lambda z: mp.legendre(LEGENDRE_POINTS, z), 0, LEGENDRE_POINTS)[::-1],
-                         maxsteps=200, extraprec=400)
-    for z in sorted(mp.re(n) for n in nodes):
+    for z in gauss_nodes(LEGENDRE_POINTS):
         derivative = mp.diff(lambda v: mp.legendre(LEGENDRE_POINTS, v), z)
         weight = 2 / ((1 - z * z) * derivative ** 2)
         print("    {%s, %s}," % (double((z + 1) / 2), double(weight / 2)))

@@ -340,6 +340,16 @@ Scaled lower_tail(double x)
     return difference({{1.0, 0.0}, {0.0, 0.0}}, upper_tail(x));
 }
 
+// Phi2(x, y; -1) = P(-y < X <= x) for x + y > 0, else 0, for |x| <= |y|
+// (so y > 0 and -y < x <= y where it is positive).
+Scaled degenerate_at_minus_one(double x, double y)
+{
+    if (!(x + y > 0.0)) {
+        return zero_value;
+    }
+    return x >= 0.0 ? sum(interval(0.0, x), interval(0.0, y)) : interval(-x, y);
+}
+
 // ---- the integral ---------------------------------------------------------
 
 // What the integrand needs of (x, y): |y| >= |x|, y != 0.
@@ -972,9 +982,8 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
         start = product(lower_tail(x), lower_tail(y));
     } else if (rho > 0.0) {
         start = lower_tail(x < y ? x : y);  // Phi2(x, y; 1)
-    } else if (x + y > 0.0) {
-        // P(-y < X <= x), where y > 0 and -y < x <= y
-        start = x >= 0.0 ? sum(interval(0.0, x), interval(0.0, y)) : interval(-x, y);
+    } else {
+        start = degenerate_at_minus_one(x, y);
     }
     // Where even the integral's bound, its length times the integrand's
     // largest value, is below 2^-60 of that value, no node is needed.
@@ -1160,11 +1169,7 @@ Scaled lower_orthant(double x, double y, double rho, bool* close = nullptr)
     if (close != nullptr) {
         *close = false;
     }
-    // P(-y < X <= x) for x + y > 0, where y > 0 and -y < x <= y.
-    Scaled base = zero_value;
-    if (x + y > 0.0) {
-        base = x >= 0.0 ? sum(interval(0.0, x), interval(0.0, y)) : interval(-x, y);
-    }
+    const Scaled base = degenerate_at_minus_one(x, y);
     if (rho == -1.0) {
         return base;
     }
@@ -1483,11 +1488,7 @@ bool bivariate_lower_orthant_by_general_method(double x, double y, double rho, d
     if (bad_arguments(x, y, rho) || !(x - x == 0.0) || !(y - y == 0.0) || !(rho > -1.0 && rho < 1.0) || y == 0.0) {
         return false;
     }
-    Scaled base = zero_value;
-    if (x + y > 0.0) {
-        base = x >= 0.0 ? sum(interval(0.0, x), interval(0.0, y)) : interval(-x, y);
-    }
-    const Scaled v = sum(base, plackett_integral(x, y, rho));
+    const Scaled v = sum(degenerate_at_minus_one(x, y), plackett_integral(x, y, rho));
     value = to_double(v);
     logarithm = is_zero(v) ? -infinity : rounded(log_of(v));
     return true;
