@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes src/core/accurate/accurate_tables.inc, the tables of the accurate
+"""Writes src/accurate/accurate_tables.inc, the tables of the accurate
 family's fast paths, computed with MPFR (python3-gmpy2):
 
 - the logarithm's 256 reduction constants: c (12 significant bits, so that
@@ -14,7 +14,7 @@ follow f1 = z0 f0 - 1/sqrt(2 pi), (n+1) f(n+1) = z0 f(n) + f(n-1), from
 f0 = F(z0); the recursion amplifies f0's error by up to exp(z0^2/2), which
 the working precision of 2,400 bits absorbs.
 
-usage: utils/generate_accurate_tables.py > src/core/accurate/accurate_tables.inc
+usage: utils/generate_accurate_tables.py > src/accurate/accurate_tables.inc
 """
 import sys
 

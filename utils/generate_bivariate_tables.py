@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes src/core/accurate/bivariate_tables.inc, the quadrature rules of the
+"""Writes src/accurate/bivariate_tables.inc, the quadrature rules of the
 accurate family's bivariate functions, computed with mpmath at 60 digits:
 
 - the tanh-sinh rule on [0, 1] with step 1/16 and |t| <= 3.5 (113 nodes):
@@ -16,7 +16,7 @@ accurate family's bivariate functions, computed with mpmath at 60 digits:
   for degree 31 but for terms of 2^-53 of the integrand's coefficients of
   degree 21 to 31.
 
-usage: utils/generate_bivariate_tables.py > src/core/accurate/bivariate_tables.inc
+usage: utils/generate_bivariate_tables.py > src/accurate/bivariate_tables.inc
 """
 import mpmath as mp
 

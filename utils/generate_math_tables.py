@@ -1,12 +1,12 @@
 #!/usr/bin/python3
-"""Writes src/core/math_tables.inc, the constants of the library's own
+"""Writes src/elementary/math_tables.inc, the constants of the library's own
 correctly rounded exp and atan, computed with MPFR (python3-gmpy2).
 
 Every double constant is the correctly rounded value (or, for the pieces of
 ln2/64, a value with the stated number of significant bits); every 128-bit
 fixed-point constant is round(value * 2^126).
 
-usage: utils/generate_math_tables.py > src/core/math_tables.inc
+usage: utils/generate_math_tables.py > src/elementary/math_tables.inc
 """
 import struct
 import sys

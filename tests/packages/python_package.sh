@@ -30,7 +30,7 @@ if "$work/venv/bin/python" -c "import build.__main__" 2>/dev/null; then
     QUORVANTA_PYTHON_BUILD_DIR="$work/cmake-sdist" \
         "$work/venv/bin/python" -m build --no-isolation --outdir "$work/dist" "$source_dir/python" >"$work/build.log" 2>&1 \
         || { tail -30 "$work/build.log"; exit 1; }
-    tar tzf "$work"/dist/quorvanta-*.tar.gz | grep -q '_project/src/core/owen_t.cpp' \
+    tar tzf "$work"/dist/quorvanta-*.tar.gz | grep -q '_project/src/module/owen_t.cpp' \
         || { echo "the sdist holds no core"; exit 1; }
     ls "$work"/dist/quorvanta-*.whl >/dev/null || { echo "no wheel from the sdist"; exit 1; }
     echo "python -m build: an sdist with the core, and a wheel built from it"
