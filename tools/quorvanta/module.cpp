@@ -30,6 +30,7 @@ std::string accurate_path_beside(const std::string& path)
     return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "libquorvanta_accurate.so.1";
 }
 
+// Every function of the accurate family, bound by its symbol.
 void load_accurate(const std::string& module_path, Module& module)
 {
     const std::string path = accurate_path_beside(module_path);
@@ -38,54 +39,82 @@ void load_accurate(const std::string& module_path, Module& module)
         module.accurate_problem = "the accurate family's library cannot be loaded: " + std::string(dlerror());
         return;
     }
-    const char* const symbols[accurate_count] = {"quorvanta_norm_cdf", "quorvanta_norm_sf", "quorvanta_norm_logcdf",
-                                                 "quorvanta_norm_pdf", "quorvanta_log"};
-    for (int i = 0; i < accurate_count; ++i) {
-        module.accurate[i] = reinterpret_cast<unary_fn>(dlsym(module.accurate_handle, symbols[i]));
-        if (module.accurate[i] == nullptr) {
-            module.accurate_problem = "'" + path + "' lacks the export '" + symbols[i] + "'";
+    for (std::size_t i = 0; i < function_count; ++i) {
+        if (functions[i].family != Family::accurate) {
+            continue;
+        }
+        module.address[i] = dlsym(module.accurate_handle, functions[i].symbol);
+        if (module.address[i] == nullptr) {
+            module.accurate_problem = "'" + path + "' lacks the export '" + functions[i].symbol + "'";
+            for (void*& address : module.address) {
+                address = nullptr;
+            }
             return;
         }
-    }
-    for (int i = 0; i < bivariate_count; ++i) {
-        const std::string symbol = std::string("quorvanta_") + bivariate_names[i];
-        module.bivariate[i] = reinterpret_cast<ternary_fn>(dlsym(module.accurate_handle, symbol.c_str()));
-        if (module.bivariate[i] == nullptr) {
-            module.accurate_problem = "'" + path + "' lacks the export '" + symbol + "'";
-            return;
-        }
-    }
-    module.rectangle = reinterpret_cast<rectangle_fn>(dlsym(module.accurate_handle, "quorvanta_bvn_rect"));
-    if (module.rectangle == nullptr) {
-        module.accurate_problem = "'" + path + "' lacks the export 'quorvanta_bvn_rect'";
     }
 }
 
-int index_in(std::string_view function, const char* const* names, int count)
+#define QUORVANTA_UNPAREN(...) __VA_ARGS__
+#define QUORVANTA_FUNCTION(name, symbol, family, shape, python, arguments, summary) \
+    const char* const arguments_of_##name[] = {QUORVANTA_UNPAREN arguments};
+#include "quorvanta_catalogue.inc"
+#undef QUORVANTA_FUNCTION
+
+// The evaluator calls every function that is an export of its own with one
+// result: not the lower orthant (bivnor at the negated limits) and not the
+// gradient.
+constexpr bool evaluated(Shape shape) { return shape != Shape::lower_orthant && shape != Shape::gradient; }
+
+#define QUORVANTA_FUNCTION(name, symbol, family, shape, python, arguments, summary)               \
+    {#name, #symbol, Family::family, Shape::shape, arguments_of_##name,                            \
+     sizeof arguments_of_##name / sizeof arguments_of_##name[0]},
+constexpr Function catalogue[] = {
+#include "quorvanta_catalogue.inc"
+};
+#undef QUORVANTA_FUNCTION
+
+constexpr std::size_t evaluated_count()
 {
-    for (int i = 0; i < count; ++i) {
-        if (function == names[i]) {
-            return i;
-        }
+    std::size_t count = 0;
+    for (const Function& f : catalogue) {
+        count += evaluated(f.shape) ? 1 : 0;
     }
-    return -1;
+    return count;
 }
 
-int accurate_index(std::string_view function) { return index_in(function, accurate_names, accurate_count); }
+struct Evaluated {
+    Function items[evaluated_count()];
+};
 
-int bivariate_index(std::string_view function) { return index_in(function, bivariate_names, bivariate_count); }
+constexpr Evaluated evaluated_functions()
+{
+    Evaluated result{};
+    std::size_t n = 0;
+    for (const Function& f : catalogue) {
+        if (evaluated(f.shape)) {
+            result.items[n++] = f;
+        }
+    }
+    return result;
+}
 
-const char* const module_arguments[] = {"h", "k", "r"};
-const char* const alnorm_arguments[] = {"x", "upper"};
-const char* const lower_arguments[] = {"x", "y", "rho"};
-const char* const upper_arguments[] = {"h", "k", "rho"};
-const char* const rectangle_arguments[] = {"a1", "b1", "a2", "b2", "rho"};
+constexpr Evaluated evaluated_table = evaluated_functions();
+static_assert(evaluated_count() <= max_functions, "the evaluator's table of addresses is too short");
 
 }  // namespace
 
-const char* const accurate_names[accurate_count] = {"norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "log"};
-const char* const bivariate_names[bivariate_count] = {"bvn_cdf", "bvn_sf", "bvn_logcdf", "bvn_logsf", "bvn_pdf"};
+const Function* const functions = evaluated_table.items;
+const std::size_t function_count = evaluated_count();
 
+const Function* find_function(std::string_view name)
+{
+    for (std::size_t i = 0; i < function_count; ++i) {
+        if (name == functions[i].name) {
+            return &functions[i];
+        }
+    }
+    return nullptr;
+}
 std::string default_module_path()
 {
     const std::string here = directory_of_self();
@@ -121,6 +150,11 @@ bool load_module(const std::string& path, Module& module, std::string& problem)
     module.alnorm = reinterpret_cast<alnorm_fn>(symbols[0]);
     module.bivnor = reinterpret_cast<bivnor_fn>(symbols[1]);
     module.fastbivnor = reinterpret_cast<fastbivnor_fn>(symbols[2]);
+    for (std::size_t i = 0; i < function_count; ++i) {
+        if (functions[i].family == Family::module) {
+            module.address[i] = dlsym(module.handle, functions[i].symbol);
+        }
+    }
     load_accurate(path, module);
     return true;
 }
@@ -139,63 +173,46 @@ void unload_module(Module& module)
 
 std::size_t arity_of(std::string_view function)
 {
-    if (function == "alnorm") {
-        return 2;
-    }
-    if (function == "bivnor" || function == "fastbivnor" || bivariate_index(function) >= 0) {
-        return 3;
-    }
-    if (function == "bvn_rect") {
-        return 5;
-    }
-    return accurate_index(function) >= 0 ? 1 : 0;
+    const Function* f = find_function(function);
+    return f == nullptr ? 0 : f->arity;
 }
 
 const char* const* argument_names_of(std::string_view function)
 {
-    if (function == "alnorm" || accurate_index(function) >= 0) {
-        return alnorm_arguments;  // x
-    }
-    if (function == "bvn_rect") {
-        return rectangle_arguments;
-    }
-    if (function == "bvn_sf" || function == "bvn_logsf") {
-        return upper_arguments;
-    }
-    return bivariate_index(function) >= 0 ? lower_arguments : module_arguments;
+    const Function* f = find_function(function);
+    return f == nullptr ? nullptr : f->arguments;
 }
 
 std::string unknown_function(std::string_view function)
 {
-    return "unknown function " + quoted(function) +
-           " (alnorm, bivnor, fastbivnor, norm_cdf, norm_sf, norm_logcdf, norm_pdf, log, bvn_cdf, bvn_sf, "
-           "bvn_logcdf, bvn_logsf, bvn_rect or bvn_pdf)";
+    std::string names;
+    for (std::size_t i = 0; i < function_count; ++i) {
+        names += i == 0 ? "" : i + 1 == function_count ? " or " : ", ";
+        names += functions[i].name;
+    }
+    return "unknown function " + quoted(function) + " (" + names + ")";
 }
 
 bool evaluate(const Module& module, std::string_view function, const std::string_view* arguments,
               std::size_t given, double& value, std::string& problem, bool decimal_comma)
 {
-    const std::size_t arity = arity_of(function);
-    if (arity == 0) {
+    const Function* f = find_function(function);
+    if (f == nullptr) {
         problem = unknown_function(function);
         return false;
     }
-    if (given != arity) {
-        problem = "'" + std::string(function) + "' takes " + std::to_string(arity) + " arguments, got " +
+    if (given != f->arity) {
+        problem = "'" + std::string(function) + "' takes " + std::to_string(f->arity) + " arguments, got " +
                   std::to_string(given);
         return false;
     }
-    double args[5] = {};
-    // Only the accurate family's functions take one argument (or five).
-    const int accurate = arity == 1 ? accurate_index(function) : -1;
-    const int bivariate = arity == 3 && function[0] == 'b' && function[1] == 'v' ? bivariate_index(function) : -1;
-    const bool rectangle = arity == 5;
-    if ((accurate >= 0 && module.accurate[accurate] == nullptr) ||
-        (bivariate >= 0 && module.bivariate[bivariate] == nullptr) || (rectangle && module.rectangle == nullptr)) {
+    void* const address = module.address[f - functions];
+    if (address == nullptr) {
         problem = module.accurate_problem;
         return false;
     }
-    const std::size_t reals = function == "alnorm" ? 1 : arity;
+    double args[5] = {};
+    const std::size_t reals = f->shape == Shape::alnorm ? 1 : f->arity;
     for (std::size_t i = 0; i < reals; ++i) {
         const Parsed parsed = parse_double(arguments[i], args[i], decimal_comma);
         if (parsed != Parsed::number) {
@@ -203,38 +220,42 @@ bool evaluate(const Module& module, std::string_view function, const std::string
             return false;
         }
     }
-    if (accurate >= 0) {
-        value = module.accurate[accurate](args[0]);
-        return true;
-    }
-    if (bivariate >= 0) {
-        value = module.bivariate[bivariate](args[0], args[1], args[2]);
-        return true;
-    }
-    if (rectangle) {
-        value = module.rectangle(args[0], args[1], args[2], args[3], args[4]);
-        return true;
-    }
-    if (function == "alnorm") {
+    switch (f->shape) {
+    case Shape::alnorm: {
         std::int32_t upper = 0;
         if (!parse_selector(arguments[1], upper)) {
             problem = "not a 32-bit signed integer: " + quoted(arguments[1]);
             return false;
         }
-        value = module.alnorm(args[0], upper);
+        value = reinterpret_cast<alnorm_fn>(address)(args[0], upper);
         return true;
     }
-    if (function == "bivnor") {
-        value = module.bivnor(args[0], args[1], args[2]);
+    case Shape::unary:
+        value = reinterpret_cast<double (*)(double)>(address)(args[0]);
+        return true;
+    case Shape::orthant:
+    case Shape::ternary:
+        value = reinterpret_cast<double (*)(double, double, double)>(address)(args[0], args[1], args[2]);
+        return true;
+    case Shape::quinary:
+        value = reinterpret_cast<double (*)(double, double, double, double, double)>(address)(
+            args[0], args[1], args[2], args[3], args[4]);
+        return true;
+    case Shape::by_reference: {
+        double stored = 0.0;
+        value = reinterpret_cast<fastbivnor_fn>(address)(&args[0], &args[1], &args[2], &stored);
+        if (bits_of(stored) != bits_of(value)) {
+            problem = "fastbivnor stored " + format_double(stored) + " but returned " + format_double(value);
+            return false;
+        }
         return true;
     }
-    double stored = 0.0;
-    value = module.fastbivnor(&args[0], &args[1], &args[2], &stored);
-    if (bits_of(stored) != bits_of(value)) {
-        problem = "fastbivnor stored " + format_double(stored) + " but returned " + format_double(value);
-        return false;
+    case Shape::lower_orthant:
+    case Shape::gradient:
+        break;
     }
-    return true;
+    problem = "'" + std::string(function) + "' is not evaluated here";
+    return false;
 }
 
 }  // namespace quorvanta::tool

@@ -13,16 +13,28 @@ using alnorm_fn = double (*)(double, std::int32_t);
 using bivnor_fn = double (*)(double, double, double);
 using fastbivnor_fn = double (*)(const double*, const double*, const double*, double*);
 
-using unary_fn = double (*)(double);
-using ternary_fn = double (*)(double, double, double);
-using rectangle_fn = double (*)(double, double, double, double, double);
+// How a function of the library is called (the catalogue's shapes).
+enum class Shape { alnorm, orthant, lower_orthant, by_reference, unary, ternary, quinary, gradient };
+enum class Family { module, accurate };
 
-// The accurate family's functions, as the evaluator names them: of one
-// argument, the bivariate ones of three, and bvn_rect of five.
-constexpr int accurate_count = 5;
-extern const char* const accurate_names[accurate_count];
-constexpr int bivariate_count = 5;
-extern const char* const bivariate_names[bivariate_count];
+// A function of the catalogue (src/catalogue/functions.json).
+struct Function {
+    const char* name;
+    const char* symbol;
+    Family family;
+    Shape shape;
+    const char* const* arguments;
+    std::size_t arity;
+};
+
+// The catalogue's functions that the evaluator calls, in its order.
+extern const Function* const functions;
+extern const std::size_t function_count;
+
+// The function of that name, or nullptr.
+const Function* find_function(std::string_view name);
+
+constexpr std::size_t max_functions = 32;
 
 struct Module {
     void* handle = nullptr;
@@ -32,9 +44,9 @@ struct Module {
     // libquorvanta_accurate.so.1 from the module's folder, when it is there.
     void* accurate_handle = nullptr;
     std::string accurate_problem;
-    unary_fn accurate[accurate_count] = {};
-    ternary_fn bivariate[bivariate_count] = {};
-    rectangle_fn rectangle = nullptr;
+    // Each function's address, by its index in functions; nullptr where
+    // its library is not loaded.
+    void* address[max_functions] = {};
 };
 
 // The module beside this program, or ../lib/libquorvanta.so.1 of an
