@@ -1,12 +1,13 @@
 # The catalogue of functions (src/catalogue/functions.json) as the C and
 # C++ sources and the linker read it:
 #   quorvanta_catalogue.inc   one QUORVANTA_FUNCTION(name, symbol, family,
-#                             shape, python, (arguments...), summary) a
+#                             shape, python, js, (arguments...), summary) a
 #                             function, for the evaluator and the bindings
 #                             to expand;
 #   accurate_exports.map      the accurate library's dynamic symbols;
 # and, in QUORVANTA_CATALOGUE_ACCURATE_SYMBOLS, the accurate family's C
-# symbols (the WebAssembly module exports them).
+# symbols, in QUORVANTA_CATALOGUE_JS_SYMBOLS those that JavaScript calls
+# (the WebAssembly module exports them).
 #
 # In a project: include() this file and call quorvanta_write_catalogue(DIR).
 # As a script (the R package, made without CMake's project):
@@ -27,6 +28,7 @@ function(quorvanta_write_catalogue dir)
   set(rows "")
   set(map_symbols "")
   set(accurate_symbols "")
+  set(js_symbols "")
   set(shapes alnorm orthant lower_orthant by_reference unary ternary quinary gradient)
   foreach(i RANGE ${last})
     string(JSON name GET "${json}" functions ${i} name)
@@ -34,19 +36,24 @@ function(quorvanta_write_catalogue dir)
     string(JSON family GET "${json}" functions ${i} family)
     string(JSON shape GET "${json}" functions ${i} shape)
     string(JSON summary GET "${json}" functions ${i} summary)
-    string(JSON python_type TYPE "${json}" functions ${i} python)
     if(NOT shape IN_LIST shapes)
       message(FATAL_ERROR "${QUORVANTA_CATALOGUE_FILE}: ${name} has an unknown shape '${shape}'")
     endif()
     if(NOT family MATCHES "^(module|accurate)$")
       message(FATAL_ERROR "${QUORVANTA_CATALOGUE_FILE}: ${name} has an unknown family '${family}'")
     endif()
-    if(python_type STREQUAL "NULL")
-      set(python "\"\"")
-    else()
-      string(JSON python GET "${json}" functions ${i} python)
-      quorvanta_c_string(python "${python}")
-    endif()
+    foreach(front_end python js)
+      string(JSON type TYPE "${json}" functions ${i} ${front_end})
+      if(type STREQUAL "NULL")
+        set(${front_end} "\"\"")
+      else()
+        string(JSON ${front_end} GET "${json}" functions ${i} ${front_end})
+        if(family STREQUAL "accurate" AND front_end STREQUAL "js")
+          list(APPEND js_symbols ${symbol})
+        endif()
+        quorvanta_c_string(${front_end} "${${front_end}}")
+      endif()
+    endforeach()
     string(JSON arity LENGTH "${json}" functions ${i} arguments)
     math(EXPR last_argument "${arity} - 1")
     set(arguments "")
@@ -56,7 +63,7 @@ function(quorvanta_write_catalogue dir)
     endforeach()
     list(JOIN arguments ", " arguments)
     quorvanta_c_string(summary "${summary}")
-    string(APPEND rows "QUORVANTA_FUNCTION(${name}, ${symbol}, ${family}, ${shape}, ${python}, (${arguments}),\n"
+    string(APPEND rows "QUORVANTA_FUNCTION(${name}, ${symbol}, ${family}, ${shape}, ${python}, ${js}, (${arguments}),\n"
                        "                   ${summary})\n")
     if(family STREQUAL "accurate")
       string(APPEND map_symbols "    ${symbol};\n")
@@ -67,8 +74,8 @@ function(quorvanta_write_catalogue dir)
   file(CONFIGURE OUTPUT ${dir}/quorvanta_catalogue.inc CONTENT
 "// The library's functions, made from src/catalogue/functions.json by
 // cmake/QuorvantaCatalogue.cmake: edit the table, not this file.
-// QUORVANTA_FUNCTION(name, symbol, family, shape, python name or \"\",
-//                    (argument names), summary)
+// QUORVANTA_FUNCTION(name, symbol, family, shape, Python name or \"\",
+//                    JavaScript name or \"\", (argument names), summary)
 ${rows}" @ONLY)
   file(CONFIGURE OUTPUT ${dir}/accurate_exports.map CONTENT
 "/* The dynamic symbol table of libquorvanta_accurate.so: the accurate
@@ -80,6 +87,7 @@ ${map_symbols}  local:
 };
 " @ONLY)
   set(QUORVANTA_CATALOGUE_ACCURATE_SYMBOLS ${accurate_symbols} PARENT_SCOPE)
+  set(QUORVANTA_CATALOGUE_JS_SYMBOLS ${js_symbols} PARENT_SCOPE)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)

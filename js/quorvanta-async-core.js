@@ -10,11 +10,9 @@
 // makeAsync(startWorker) takes a function that starts a worker and returns
 // { post, onMessage, onError, terminate, idle }: quorvanta-async.js makes
 // Web Workers, quorvanta-async-node.js Node's worker threads.
-// The functions a worker runs.
-export const NAMES = ["bivnor", "bivnormCdf", "alnorm", "normCdf", "normSf", "normLogcdf", "normPdf",
-  "bvnCdf", "bvnSf", "bvnLogcdf", "bvnLogsf", "bvnPdf", "bvnRect",
-  "bivnorArray", "bivnormCdfArray", "alnormArray", "normCdfArray", "normSfArray", "normLogcdfArray",
-  "normPdfArray", "bvnCdfArray", "bvnSfArray", "bvnLogcdfArray", "bvnLogsfArray", "bvnPdfArray", "bvnRectArray"];
+// The functions a worker runs (every function of the catalogue with a
+// JavaScript name, and its array form), written at build time.
+export const NAMES = CATALOGUE_NAMES;
 
 export function makeAsync(startWorker) {
   let worker = null;

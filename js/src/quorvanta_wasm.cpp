@@ -98,46 +98,52 @@ QUORVANTA_WASM_EXPORT("alnorm_lanes_chunk") void alnorm_lanes_chunk(int n)
                            sizeof(std::int32_t), buffers.out, sizeof(double));
 }
 
-// out[i] = f(first[i]) for i < n, f one of the accurate family's functions
-// of one argument: 0 norm_cdf, 1 norm_sf, 2 norm_logcdf, 3 norm_pdf.
-QUORVANTA_WASM_EXPORT("accurate_chunk") void accurate_chunk(int function, int n)
+// The accurate family's array functions: <name>_chunk(n) sets out[i] =
+// f(first[i], ...) for i < n, one export per function of the catalogue
+// (quorvanta_catalogue.inc) of one, three or five arguments.
+namespace {
+
+using Unary = double (*)(double) noexcept;
+using Ternary = double (*)(double, double, double) noexcept;
+using Quinary = double (*)(double, double, double, double, double) noexcept;
+
+void run_chunk(Unary f, int n)
 {
-    using Unary = double (*)(double);
-    const Unary functions[] = {quorvanta_norm_cdf, quorvanta_norm_sf, quorvanta_norm_logcdf, quorvanta_norm_pdf};
-    if (function < 0 || function > 3) {
-        return;
-    }
-    const Unary f = functions[function];
     n = clamp(n);
     for (int i = 0; i < n; ++i) {
         buffers.out[i] = f(buffers.first[i]);
     }
 }
 
-// out[i] = f(first[i], second[i], third[i]) for i < n, f one of the
-// accurate family's bivariate functions: 0 bvn_cdf, 1 bvn_sf, 2 bvn_logcdf,
-// 3 bvn_logsf, 4 bvn_pdf.
-QUORVANTA_WASM_EXPORT("bivariate_accurate_chunk") void bivariate_accurate_chunk(int function, int n)
+void run_chunk(Ternary f, int n)
 {
-    using Ternary = double (*)(double, double, double);
-    const Ternary functions[] = {quorvanta_bvn_cdf, quorvanta_bvn_sf, quorvanta_bvn_logcdf, quorvanta_bvn_logsf,
-                                 quorvanta_bvn_pdf};
-    if (function < 0 || function > 4) {
-        return;
-    }
-    const Ternary f = functions[function];
     n = clamp(n);
     for (int i = 0; i < n; ++i) {
         buffers.out[i] = f(buffers.first[i], buffers.second[i], buffers.third[i]);
     }
 }
 
-// out[i] = bvn_rect(first[i], second[i], third[i], fourth[i], fifth[i]).
-QUORVANTA_WASM_EXPORT("rectangle_chunk") void rectangle_chunk(int n)
+void run_chunk(Quinary f, int n)
 {
     n = clamp(n);
     for (int i = 0; i < n; ++i) {
-        buffers.out[i] = quorvanta_bvn_rect(buffers.first[i], buffers.second[i], buffers.third[i], buffers.fourth[i],
-                                            buffers.fifth[i]);
+        buffers.out[i] = f(buffers.first[i], buffers.second[i], buffers.third[i], buffers.fourth[i],
+                           buffers.fifth[i]);
     }
 }
+
+}  // namespace
+
+#define QUORVANTA_CHUNK_unary(name, symbol) \
+    QUORVANTA_WASM_EXPORT(#name "_chunk") void name##_chunk(int n) { run_chunk(symbol, n); }
+#define QUORVANTA_CHUNK_ternary QUORVANTA_CHUNK_unary
+#define QUORVANTA_CHUNK_quinary QUORVANTA_CHUNK_unary
+#define QUORVANTA_CHUNK_alnorm(name, symbol)
+#define QUORVANTA_CHUNK_orthant(name, symbol)
+#define QUORVANTA_CHUNK_lower_orthant(name, symbol)
+#define QUORVANTA_CHUNK_by_reference(name, symbol)
+#define QUORVANTA_CHUNK_gradient(name, symbol)
+#define QUORVANTA_FUNCTION(name, symbol, family, shape, python, js, arguments, summary) \
+    QUORVANTA_CHUNK_##shape(name, symbol)
+#include "quorvanta_catalogue.inc"
+#undef QUORVANTA_FUNCTION

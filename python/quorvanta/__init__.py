@@ -211,9 +211,9 @@ def _evaluate(ufunc, arrays, out, count):
     # One-dimensional operands of the loops' own types run in the
     # extension's blocks, which also see Ctrl-C between them (numpy's own
     # loop would finish every element first).
-    kind = _threaded_kind(ufunc, views, out)
-    if kind is not None:
-        _ufuncs.run_threaded(kind, tuple(views), out, count,
+    name = _threaded_loop(ufunc, views, out)
+    if name is not None:
+        _ufuncs.run_threaded(name, tuple(views), out, count,
                              threading.current_thread() is threading.main_thread())
         return out
     if count <= 1:
@@ -274,17 +274,16 @@ def _apart_from(view, out):
     return view if same else view.copy()
 
 
-def _threaded_kind(ufunc, views, out):
-    """The extension's threaded loop for these operands, if they are
-    one-dimensional and of the loop's own types (anything else goes through
-    numpy's casting, slice by slice)."""
+def _threaded_loop(ufunc, views, out):
+    """The name of the ufunc whose extension loop runs these operands on
+    threads, if they are one-dimensional and of the loop's own types
+    (anything else goes through numpy's casting, slice by slice)."""
     if out.ndim != 1 or out.dtype != np.float64 or not out.flags.writeable:
         return None
-    loop = _loop_for(ufunc, [v.dtype for v in views])
-    if loop is None:
+    types = _loop_for(ufunc, [v.dtype for v in views])
+    if types is None:
         return None
-    kind, types = loop
-    return kind if all(v.dtype == t for v, t in zip(views, types)) else None
+    return ufunc.__name__ if all(v.dtype == t for v, t in zip(views, types)) else None
 
 
 # Elements per stretch of the one-thread path: numpy's iterator hands them
@@ -301,7 +300,7 @@ def _in_stretches(ufunc, views, out):
     loop = _loop_for(ufunc, [v.dtype for v in views])
     if loop is None or not np.can_cast(np.float64, out.dtype, "same_kind") or not out.flags.writeable:
         return False
-    kind, types = loop
+    types = loop
     main = threading.current_thread() is threading.main_thread()
     iterator = np.nditer(list(views) + [out],
                          flags=["external_loop", "buffered", "grow_inner", "zerosize_ok"],
@@ -309,29 +308,20 @@ def _in_stretches(ufunc, views, out):
                          op_dtypes=types + [np.float64], casting="same_kind", buffersize=_STRETCH)
     with iterator:
         for stretch in iterator:
-            _ufuncs.run_threaded(kind, tuple(stretch[:-1]), stretch[-1], 1, main)
+            _ufuncs.run_threaded(ufunc.__name__, tuple(stretch[:-1]), stretch[-1], 1, main)
     return True
 
 
 def _loop_for(ufunc, dtypes):
-    """The extension's loop kind for operands of these types, with the types
-    it takes, or None."""
-    if ufunc is _ufuncs.alnorm:
-        if not np.can_cast(dtypes[0], np.float64):
-            return None
-        for kind, selector in ((2, np.int32), (3, np.int64)):
-            if np.can_cast(dtypes[1], selector):
-                return kind, [np.dtype(np.float64), np.dtype(selector)]
+    """The input types of the extension's loop that numpy would choose for
+    operands of these types (the first that they cast to safely), or None."""
+    if getattr(_ufuncs, ufunc.__name__, None) is not ufunc:
         return None
-    kind = _UNARY_KINDS.get(ufunc, _FLOAT_KINDS.get(ufunc))
-    if kind is None or not all(np.can_cast(d, np.float64) for d in dtypes):
-        return None
-    return kind, [np.dtype(np.float64)] * len(dtypes)
-
-
-_UNARY_KINDS = {_ufuncs.norm_cdf: 4, _ufuncs.norm_sf: 5, _ufuncs.norm_logcdf: 6, _ufuncs.norm_pdf: 7}
-_FLOAT_KINDS = {_ufuncs.bivnor: 0, _ufuncs.bivnorm_cdf: 1, _ufuncs.bvn_cdf: 8, _ufuncs.bvn_sf: 9,
-                _ufuncs.bvn_logcdf: 10, _ufuncs.bvn_logsf: 11, _ufuncs.bvn_pdf: 12, _ufuncs.bvn_rect: 13}
+    for signature in ufunc.types:
+        inputs = [np.dtype(c) for c in signature.split("->")[0]]
+        if all(np.can_cast(d, t) for d, t in zip(dtypes, inputs)):
+            return inputs
+    return None
 
 
 # The threads are started once and kept: starting fifteen threads for every

@@ -212,48 +212,111 @@ void unary_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, 
     }
 }
 
-// (a1, b1, a2, b2, rho) -> the probability of the rectangle.
-void rectangle_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
+// (a1, b1, a2, b2, rho) -> f(a1, b1, a2, b2, rho): the rectangle.
+using Quinary = double (*)(double, double, double, double, double) noexcept;
+
+template <Quinary Function>
+void quinary_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
 {
     const npy_intp n = dimensions[0];
     const KeepStatusFlags flags;
     const GilReleased released;
     for (npy_intp i = 0; i < n; ++i) {
         store(args[5] + i * steps[5],
-              quorvanta_bvn_rect(load(args[0] + i * steps[0]), load(args[1] + i * steps[1]),
-                                 load(args[2] + i * steps[2]), load(args[3] + i * steps[3]),
-                                 load(args[4] + i * steps[4])));
+              Function(load(args[0] + i * steps[0]), load(args[1] + i * steps[1]), load(args[2] + i * steps[2]),
+                       load(args[3] + i * steps[3]), load(args[4] + i * steps[4])));
     }
 }
 
-PyUFuncGenericFunction bvn_cdf_loops[] = {ternary_loop<quorvanta_bvn_cdf>};
-PyUFuncGenericFunction bvn_sf_loops[] = {ternary_loop<quorvanta_bvn_sf>};
-PyUFuncGenericFunction bvn_logcdf_loops[] = {ternary_loop<quorvanta_bvn_logcdf>};
-PyUFuncGenericFunction bvn_logsf_loops[] = {ternary_loop<quorvanta_bvn_logsf>};
-PyUFuncGenericFunction bvn_pdf_loops[] = {ternary_loop<quorvanta_bvn_pdf>};
-PyUFuncGenericFunction bvn_rect_loops[] = {rectangle_loop};
-char six_doubles[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
-
-PyUFuncGenericFunction norm_cdf_loops[] = {unary_loop<quorvanta_norm_cdf>};
-PyUFuncGenericFunction norm_sf_loops[] = {unary_loop<quorvanta_norm_sf>};
-PyUFuncGenericFunction norm_logcdf_loops[] = {unary_loop<quorvanta_norm_logcdf>};
-PyUFuncGenericFunction norm_pdf_loops[] = {unary_loop<quorvanta_norm_pdf>};
-char two_doubles[] = {NPY_DOUBLE, NPY_DOUBLE};
-
-PyUFuncGenericFunction bivnor_loops[] = {orthant_loop<false>};
-PyUFuncGenericFunction lower_orthant_loops[] = {orthant_loop<true>};
-PyUFuncGenericFunction alnorm_loops[] = {alnorm_loop<std::int32_t>, alnorm_loop<std::int64_t>};
 void* no_data[] = {nullptr, nullptr};
-char three_doubles[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
-// numpy takes the first loop its inputs cast to safely: narrow integers and
-// booleans the 32-bit one, 64-bit integers the other.
-char double_and_selector[] = {NPY_DOUBLE, NPY_INT32, NPY_DOUBLE, NPY_DOUBLE, NPY_INT64, NPY_DOUBLE};
 
-// run_threaded(kind, inputs, out, threads, main_thread): kind 0 bivnor, 1 bivnorm_cdf
-// (three float64 inputs), 2 and 3 alnorm with an int32 or int64 selector,
-// 4 to 7 norm_cdf, norm_sf, norm_logcdf and norm_pdf (one float64 input),
-// 8 to 12 bvn_cdf, bvn_sf, bvn_logcdf, bvn_logsf and bvn_pdf (three) and
-// 13 bvn_rect (five);
+// The loops and types of each shape of the catalogue's functions; a shape
+// that is not a ufunc has none.
+enum class Shape { alnorm, orthant, lower_orthant, by_reference, unary, ternary, quinary, gradient };
+
+template <Shape S, auto F>
+struct Loops {
+    static constexpr int count = 0;
+    static constexpr int inputs = 0;
+    static inline PyUFuncGenericFunction loops[1] = {nullptr};
+    static inline char types[1] = {0};
+};
+template <auto F>
+struct Loops<Shape::alnorm, F> {
+    static constexpr int count = 2;
+    static constexpr int inputs = 2;
+    static inline PyUFuncGenericFunction loops[2] = {alnorm_loop<std::int32_t>, alnorm_loop<std::int64_t>};
+    // numpy takes the first loop its inputs cast to safely: narrow integers
+    // and booleans the 32-bit one, 64-bit integers the other.
+    static inline char types[6] = {NPY_DOUBLE, NPY_INT32, NPY_DOUBLE, NPY_DOUBLE, NPY_INT64, NPY_DOUBLE};
+};
+template <auto F>
+struct Loops<Shape::orthant, F> {
+    static constexpr int count = 1;
+    static constexpr int inputs = 3;
+    static inline PyUFuncGenericFunction loops[1] = {orthant_loop<false>};
+    static inline char types[4] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
+};
+template <auto F>
+struct Loops<Shape::lower_orthant, F> {
+    static constexpr int count = 1;
+    static constexpr int inputs = 3;
+    static inline PyUFuncGenericFunction loops[1] = {orthant_loop<true>};
+    static inline char types[4] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
+};
+template <auto F>
+struct Loops<Shape::unary, F> {
+    static constexpr int count = 1;
+    static constexpr int inputs = 1;
+    static inline PyUFuncGenericFunction loops[1] = {unary_loop<F>};
+    static inline char types[2] = {NPY_DOUBLE, NPY_DOUBLE};
+};
+template <auto F>
+struct Loops<Shape::ternary, F> {
+    static constexpr int count = 1;
+    static constexpr int inputs = 3;
+    static inline PyUFuncGenericFunction loops[1] = {ternary_loop<F>};
+    static inline char types[4] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
+};
+template <auto F>
+struct Loops<Shape::quinary, F> {
+    static constexpr int count = 1;
+    static constexpr int inputs = 5;
+    static inline PyUFuncGenericFunction loops[1] = {quinary_loop<F>};
+    static inline char types[6] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
+};
+
+// A ufunc of the catalogue (src/catalogue/functions.json).
+struct Ufunc {
+    const char* name;  // "" where the function is not one
+    PyUFuncGenericFunction* loops;
+    char* types;
+    int count;
+    int inputs;
+    const char* doc;
+};
+
+#define QUORVANTA_FUNCTION(name, symbol, family, shape, python, js, arguments, summary)                            \
+    {python, Loops<Shape::shape, &symbol>::loops, Loops<Shape::shape, &symbol>::types,                         \
+     sizeof(python) > 1 ? Loops<Shape::shape, &symbol>::count : 0, Loops<Shape::shape, &symbol>::inputs, summary},
+const Ufunc ufuncs[] = {
+#include "quorvanta_catalogue.inc"
+};
+#undef QUORVANTA_FUNCTION
+
+const Ufunc* find_ufunc(const char* name)
+{
+    for (const Ufunc& u : ufuncs) {
+        if (u.count > 0 && std::strcmp(u.name, name) == 0) {
+            return &u;
+        }
+    }
+    return nullptr;
+}
+
+// run_threaded(name, inputs, out, threads, main_thread): the ufunc name's
+// loop whose input types the inputs have (alnorm's selector int32 or
+// int64, every other input float64),
 // every array one-dimensional of out's length, out float64 and writeable;
 // main_thread says whether the caller is the interpreter's main thread,
 // the one signals (Ctrl-C) reach.
@@ -261,25 +324,21 @@ char double_and_selector[] = {NPY_DOUBLE, NPY_INT32, NPY_DOUBLE, NPY_DOUBLE, NPY
 // elements.
 PyObject* run_threaded(PyObject*, PyObject* arguments)
 {
-    int kind = 0;
+    const char* name = nullptr;
     int threads = 0;
     int main_thread = 0;
     PyObject* inputs = nullptr;
     PyArrayObject* out = nullptr;
-    if (!PyArg_ParseTuple(arguments, "iO!O!ip", &kind, &PyTuple_Type, &inputs, &PyArray_Type, &out, &threads,
+    if (!PyArg_ParseTuple(arguments, "sO!O!ip", &name, &PyTuple_Type, &inputs, &PyArray_Type, &out, &threads,
                           &main_thread)) {
         return nullptr;
     }
-    static const PyUFuncGenericFunction loops[] = {
-        orthant_loop<false>, orthant_loop<true>, alnorm_loop<std::int32_t>, alnorm_loop<std::int64_t>,
-        norm_cdf_loops[0],     norm_sf_loops[0],     norm_logcdf_loops[0],       norm_pdf_loops[0],
-        bvn_cdf_loops[0],      bvn_sf_loops[0],      bvn_logcdf_loops[0],        bvn_logsf_loops[0],
-        bvn_pdf_loops[0],      bvn_rect_loops[0]};
-    if (kind < 0 || kind > 13 || threads < 1) {
-        PyErr_SetString(PyExc_ValueError, "run_threaded: bad kind or thread count");
+    const Ufunc* ufunc = find_ufunc(name);
+    if (ufunc == nullptr || threads < 1) {
+        PyErr_SetString(PyExc_ValueError, "run_threaded: bad function name or thread count");
         return nullptr;
     }
-    const int input_count = kind < 2 ? 3 : kind < 4 ? 2 : kind < 8 ? 1 : kind < 13 ? 3 : 5;
+    const int input_count = ufunc->inputs;
     const npy_intp n = PyArray_NDIM(out) == 1 ? PyArray_DIM(out, 0) : -1;
     // One-dimensional, of out's length, of the loop's type in native order.
     auto plain = [n](PyArrayObject* array, int type) {
@@ -287,26 +346,34 @@ PyObject* run_threaded(PyObject*, PyObject* arguments)
                && PyArray_ISNOTSWAPPED(array);
     };
     bool usable = PyTuple_GET_SIZE(inputs) == input_count && plain(out, NPY_DOUBLE) && PyArray_ISWRITEABLE(out);
-    char* args[6];
-    npy_intp steps[6];
     for (int i = 0; usable && i < input_count; ++i) {
-        PyObject* item = PyTuple_GET_ITEM(inputs, i);
-        const int type = i == 0 || kind < 2 || kind >= 8 ? NPY_DOUBLE : kind == 2 ? NPY_INT32 : NPY_INT64;
-        usable = PyArray_Check(item) && plain(reinterpret_cast<PyArrayObject*>(item), type);
-        if (usable) {
-            args[i] = PyArray_BYTES(reinterpret_cast<PyArrayObject*>(item));
-            steps[i] = PyArray_STRIDE(reinterpret_cast<PyArrayObject*>(item), 0);
-        }
+        usable = PyArray_Check(PyTuple_GET_ITEM(inputs, i));
     }
-    if (!usable) {
+    // The loop whose types the inputs have.
+    PyUFuncGenericFunction loop = nullptr;
+    for (int l = 0; usable && loop == nullptr && l < ufunc->count; ++l) {
+        const char* types = ufunc->types + l * (input_count + 1);
+        bool matches = types[input_count] == NPY_DOUBLE;
+        for (int i = 0; matches && i < input_count; ++i) {
+            matches = plain(reinterpret_cast<PyArrayObject*>(PyTuple_GET_ITEM(inputs, i)), types[i]);
+        }
+        loop = matches ? ufunc->loops[l] : nullptr;
+    }
+    if (loop == nullptr) {
         PyErr_SetString(PyExc_ValueError, "run_threaded: bad operands");
         return nullptr;
+    }
+    char* args[6];
+    npy_intp steps[6];
+    for (int i = 0; i < input_count; ++i) {
+        PyArrayObject* item = reinterpret_cast<PyArrayObject*>(PyTuple_GET_ITEM(inputs, i));
+        args[i] = PyArray_BYTES(item);
+        steps[i] = PyArray_STRIDE(item, 0);
     }
     args[input_count] = PyArray_BYTES(out);
     steps[input_count] = PyArray_STRIDE(out, 0);
 
     // Each block is the ufunc's own loop over that stretch of the arrays.
-    const PyUFuncGenericFunction loop = loops[kind];
     const int operands = input_count + 1;
     auto job = [&](std::ptrdiff_t begin, std::ptrdiff_t end) noexcept {
         char* block_args[6];
@@ -346,7 +413,8 @@ PyObject* run_threaded(PyObject*, PyObject* arguments)
 
 PyMethodDef module_methods[] = {
     {"run_threaded", run_threaded, METH_VARARGS,
-     "run_threaded(kind, inputs, out, threads, main_thread): a loop over one-dimensional arrays on threads."},
+     "run_threaded(name, inputs, out, threads, main_thread): a ufunc's loop over one-dimensional arrays on "
+     "threads."},
     {nullptr, nullptr, 0, nullptr}};
 
 PyModuleDef module_definition = {
@@ -380,33 +448,13 @@ extern "C" __attribute__((visibility("default"))) PyObject* PyInit__ufuncs()
     if (module == nullptr) {
         return nullptr;
     }
-    if (add_ufunc(module, bivnor_loops, three_doubles, 1, 3, "bivnor",
-                  "bivnor(h, k, r): P(X > h, Y > k), or -1.0 when |r| > 1.") < 0
-        || add_ufunc(module, lower_orthant_loops, three_doubles, 1, 3, "bivnorm_cdf",
-                     "bivnorm_cdf(x, y, r): P(X <= x, Y <= y) = bivnor(-x, -y, r).") < 0
-        || add_ufunc(module, alnorm_loops, double_and_selector, 2, 2, "alnorm",
-                     "alnorm(x, upper): upper (1) or lower (0) normal tail area.") < 0
-        || add_ufunc(module, norm_cdf_loops, two_doubles, 1, 1, "norm_cdf",
-                     "norm_cdf(x): Phi(x), correctly rounded.") < 0
-        || add_ufunc(module, norm_sf_loops, two_doubles, 1, 1, "norm_sf",
-                     "norm_sf(x): Q(x) = 1 - Phi(x), correctly rounded.") < 0
-        || add_ufunc(module, norm_logcdf_loops, two_doubles, 1, 1, "norm_logcdf",
-                     "norm_logcdf(x): log Phi(x), correctly rounded.") < 0
-        || add_ufunc(module, norm_pdf_loops, two_doubles, 1, 1, "norm_pdf",
-                     "norm_pdf(x): the standard normal density, correctly rounded.") < 0
-        || add_ufunc(module, bvn_cdf_loops, three_doubles, 1, 3, "bvn_cdf",
-                     "bvn_cdf(x, y, rho): P(X <= x, Y <= y), within one unit in the last place.") < 0
-        || add_ufunc(module, bvn_sf_loops, three_doubles, 1, 3, "bvn_sf",
-                     "bvn_sf(h, k, rho): P(X > h, Y > k), within one unit in the last place.") < 0
-        || add_ufunc(module, bvn_logcdf_loops, three_doubles, 1, 3, "bvn_logcdf",
-                     "bvn_logcdf(x, y, rho): log P(X <= x, Y <= y).") < 0
-        || add_ufunc(module, bvn_logsf_loops, three_doubles, 1, 3, "bvn_logsf",
-                     "bvn_logsf(h, k, rho): log P(X > h, Y > k).") < 0
-        || add_ufunc(module, bvn_pdf_loops, three_doubles, 1, 3, "bvn_pdf",
-                     "bvn_pdf(x, y, rho): the bivariate normal density.") < 0
-        || add_ufunc(module, bvn_rect_loops, six_doubles, 1, 5, "bvn_rect",
-                     "bvn_rect(a1, b1, a2, b2, rho): P(a1 < X <= b1, a2 < Y <= b2).") < 0
-        || PyModule_AddStringConstant(module, "__version__", QUORVANTA_VERSION) < 0) {
+    for (const Ufunc& u : ufuncs) {
+        if (u.count > 0 && add_ufunc(module, u.loops, u.types, u.count, u.inputs, u.name, u.doc) < 0) {
+            Py_DECREF(module);
+            return nullptr;
+        }
+    }
+    if (PyModule_AddStringConstant(module, "__version__", QUORVANTA_VERSION) < 0) {
         Py_DECREF(module);
         return nullptr;
     }

@@ -55,7 +55,7 @@ void load_accurate(const std::string& module_path, Module& module)
 }
 
 #define QUORVANTA_UNPAREN(...) __VA_ARGS__
-#define QUORVANTA_FUNCTION(name, symbol, family, shape, python, arguments, summary) \
+#define QUORVANTA_FUNCTION(name, symbol, family, shape, python, js, arguments, summary) \
     const char* const arguments_of_##name[] = {QUORVANTA_UNPAREN arguments};
 #include "quorvanta_catalogue.inc"
 #undef QUORVANTA_FUNCTION
@@ -65,7 +65,7 @@ void load_accurate(const std::string& module_path, Module& module)
 // gradient.
 constexpr bool evaluated(Shape shape) { return shape != Shape::lower_orthant && shape != Shape::gradient; }
 
-#define QUORVANTA_FUNCTION(name, symbol, family, shape, python, arguments, summary)               \
+#define QUORVANTA_FUNCTION(name, symbol, family, shape, python, js, arguments, summary)               \
     {#name, #symbol, Family::family, Shape::shape, arguments_of_##name,                            \
      sizeof arguments_of_##name / sizeof arguments_of_##name[0]},
 constexpr Function catalogue[] = {

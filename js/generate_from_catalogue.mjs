@@ -1,0 +1,53 @@
+// Writes the package's sources that list the library's functions, from
+// the catalogue (src/catalogue/functions.json):
+//   node generate_from_catalogue.mjs CATALOGUE MODULE_IN MODULE_OUT ASYNC_IN ASYNC_OUT
+// MODULE_IN is quorvanta.js after CMake's configure step: the accurate
+// family's scalar and array functions are written where it marks them.
+// ASYNC_IN is quorvanta-async-core.js: NAMES, the functions a worker runs,
+// is written where it marks it.
+import { readFileSync, writeFileSync } from "node:fs";
+
+const [catalogueFile, moduleIn, moduleOut, asyncIn, asyncOut] = process.argv.slice(2);
+const { functions } = JSON.parse(readFileSync(catalogueFile, "utf8"));
+const arities = { unary: 1, ternary: 3, quinary: 5 };
+
+function replaceMarker(text, marker, replacement, file) {
+  if (!text.includes(marker)) {
+    throw new Error(`${file} has no marker ${marker}`);
+  }
+  return text.replace(marker, replacement);
+}
+
+// Writes a file only when it changes, so that the link that embeds it is
+// not redone for nothing.
+function write(file, text) {
+  let old = null;
+  try { old = readFileSync(file, "utf8"); } catch { /* a new file */ }
+  if (old !== text) writeFileSync(file, text);
+}
+
+const accurate = functions.filter((f) => f.family === "accurate" && f.js !== null && f.shape in arities);
+const code = accurate.map((f) => {
+  const names = f.arguments.map(([name]) => name);
+  const list = names.join(", ");
+  const checks = names.map((name) => `  requireNumber(${name}, "${name}");`).join("\n");
+  return `/** ${f.summary} */
+export function ${f.js}(${list}) {
+${checks}
+  return wasm.${f.symbol}(${list});
+}
+
+/** ${f.js} over arrays (Float64Arrays, arrays of numbers or numbers) of one length; the result in out (a Float64Array) or a new one. */
+export function ${f.js}Array(${list}, out) {
+  return chunked(wasm.${f.name}_chunk, ${JSON.stringify(names)}, [${list}], out);
+}
+`;
+}).join("\n");
+const marker = "/* The accurate family's functions, from the catalogue: */\n";
+write(moduleOut, replaceMarker(readFileSync(moduleIn, "utf8"), marker, code, moduleIn));
+
+// Every function with a JavaScript name, then their array forms.
+const module = functions.filter((f) => f.js !== null);
+const names = [...module.map((f) => f.js), ...module.filter((f) => f.shape !== "by_reference").map((f) => f.js + "Array")];
+const namesLine = `export const NAMES = ${JSON.stringify(names)};`;
+write(asyncOut, replaceMarker(readFileSync(asyncIn, "utf8"), "export const NAMES = CATALOGUE_NAMES;", namesLine, asyncIn));
