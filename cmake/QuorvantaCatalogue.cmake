@@ -13,6 +13,10 @@
 # As a script (the R package, made without CMake's project):
 #   cmake -DOUT=DIR -P cmake/QuorvantaCatalogue.cmake
 
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  cmake_minimum_required(VERSION 3.25)
+endif()
+
 set(QUORVANTA_CATALOGUE_FILE ${CMAKE_CURRENT_LIST_DIR}/../src/catalogue/functions.json)
 
 function(quorvanta_c_string out text)

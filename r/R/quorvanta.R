@@ -70,15 +70,15 @@ pnormal <- function(q, lower.tail = TRUE, log.p = FALSE, threads = 1L) {
   count <- thread_count(threads, "pnormal")
   if (logarithm) {
     # log Q(q) = log Phi(-q), exactly: negation only flips the sign.
-    .Call(C_quorvanta_accurate, if (lower) q else -q, 2L, count)
+    .Call(C_quorvanta_accurate, if (lower) q else -q, "norm_logcdf", count)
   } else {
-    .Call(C_quorvanta_accurate, q, if (lower) 0L else 1L, count)
+    .Call(C_quorvanta_accurate, q, if (lower) "norm_cdf" else "norm_sf", count)
   }
 }
 
 dnormal <- function(x, threads = 1L) {
   check_numeric(x, "x", "dnormal")
-  .Call(C_quorvanta_accurate, x, 3L, thread_count(threads, "dnormal"))
+  .Call(C_quorvanta_accurate, x, "norm_pdf", thread_count(threads, "dnormal"))
 }
 
 # The accurate family's bivariate normal distribution: each result within
@@ -105,7 +105,7 @@ pbvn <- function(x, y, rho = 0, lower.tail = TRUE, log.p = FALSE, threads = 1L) 
   check_numeric(rho, "rho", "pbvn")
   lower <- flag(lower.tail, "lower.tail", "pbvn")
   logarithm <- flag(log.p, "log.p", "pbvn")
-  which <- (if (lower) 0L else 1L) + (if (logarithm) 2L else 0L)
+  which <- paste0("bvn_", if (logarithm) "log" else "", if (lower) "cdf" else "sf")
   warn_nan(.Call(C_quorvanta_bvn, list(limits$x, limits$y, rho), which, thread_count(threads, "pbvn")),
            limits$x, limits$y, rho)
 }
@@ -115,7 +115,7 @@ dbvn <- function(x, y, rho = 0, threads = 1L) {
   check_numeric(limits$x, "x", "dbvn")
   check_numeric(limits$y, "y", "dbvn")
   check_numeric(rho, "rho", "dbvn")
-  warn_nan(.Call(C_quorvanta_bvn, list(limits$x, limits$y, rho), 4L, thread_count(threads, "dbvn")),
+  warn_nan(.Call(C_quorvanta_bvn, list(limits$x, limits$y, rho), "bvn_pdf", thread_count(threads, "dbvn")),
            limits$x, limits$y, rho)
 }
 
@@ -123,6 +123,6 @@ pbvnrect <- function(a1, b1, a2, b2, rho = 0, threads = 1L) {
   for (argument in c("a1", "b1", "a2", "b2", "rho")) {
     check_numeric(get(argument), argument, "pbvnrect")
   }
-  warn_nan(.Call(C_quorvanta_bvn, list(a1, b1, a2, b2, rho), 5L, thread_count(threads, "pbvnrect")),
+  warn_nan(.Call(C_quorvanta_bvn, list(a1, b1, a2, b2, rho), "bvn_rect", thread_count(threads, "pbvnrect")),
            a1, b1, a2, b2, rho)
 }

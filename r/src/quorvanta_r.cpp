@@ -182,6 +182,7 @@ struct AccurateBivariateJob {
     R_xlen_t lengths[5];
     int arity;
     double (*f3)(double, double, double);
+    double (*f5)(double, double, double, double, double);
     double* out;
 
     void operator()(R_xlen_t begin, R_xlen_t end) const
@@ -199,7 +200,7 @@ struct AccurateBivariateJob {
         for (R_xlen_t i = begin; i < end; ++i) {
             const double u = a.next(), v = b.next(), w = c.next(), t = d.next(), r = e.next();
             out[i] = (is_na(u) || is_na(v) || is_na(w) || is_na(t) || is_na(r)) ? NA_REAL
-                                                                                : quorvanta_bvn_rect(u, v, w, t, r);
+                                                                                : f5(u, v, w, t, r);
         }
     }
 };
@@ -341,23 +342,69 @@ SEXP quorvanta_alnorm(SEXP x, SEXP upper, SEXP threads)
     return result;
 }
 
-// which: 0 Phi, 1 Q, 2 log Phi, 3 the density.
-SEXP quorvanta_accurate(SEXP x, SEXP which, SEXP threads)
+// The accurate family's functions of one, three and five arguments, by
+// their names in the catalogue (quorvanta_catalogue.inc).
+struct Accurate {
+    const char* name;
+    double (*f1)(double);
+    double (*f3)(double, double, double);
+    double (*f5)(double, double, double, double, double);
+
+    // (Members, so that they are C++ functions in this extern "C" block.)
+    static constexpr Accurate of(const char* name, double (*f)(double) noexcept) { return {name, f, nullptr, nullptr}; }
+    static constexpr Accurate of(const char* name, double (*f)(double, double, double) noexcept)
+    {
+        return {name, nullptr, f, nullptr};
+    }
+    static constexpr Accurate of(const char* name, double (*f)(double, double, double, double, double) noexcept)
+    {
+        return {name, nullptr, nullptr, f};
+    }
+};
+
+#define QUORVANTA_ENTRY_unary(name, symbol) Accurate::of(#name, symbol),
+#define QUORVANTA_ENTRY_ternary QUORVANTA_ENTRY_unary
+#define QUORVANTA_ENTRY_quinary QUORVANTA_ENTRY_unary
+#define QUORVANTA_ENTRY_alnorm(name, symbol)
+#define QUORVANTA_ENTRY_orthant(name, symbol)
+#define QUORVANTA_ENTRY_lower_orthant(name, symbol)
+#define QUORVANTA_ENTRY_by_reference(name, symbol)
+#define QUORVANTA_ENTRY_gradient(name, symbol)
+#define QUORVANTA_FUNCTION(name, symbol, family, shape, python, js, arguments, summary) \
+    QUORVANTA_ENTRY_##shape(name, symbol)
+constexpr Accurate accurate_functions[] = {
+#include "quorvanta_catalogue.inc"
+};
+#undef QUORVANTA_FUNCTION
+
+const Accurate* find_accurate(SEXP name)
+{
+    if (!Rf_isString(name) || XLENGTH(name) != 1) {
+        return nullptr;
+    }
+    const char* wanted = CHAR(STRING_ELT(name, 0));
+    for (const Accurate& f : accurate_functions) {
+        if (std::strcmp(f.name, wanted) == 0) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+// function: the name of an accurate function of one argument.
+SEXP quorvanta_accurate(SEXP x, SEXP function, SEXP threads)
 {
     int protected_count = 0;
-    SEXP xd = as_double(x, "q", &protected_count);
-    double (*const functions[])(double) = {quorvanta_norm_cdf, quorvanta_norm_sf, quorvanta_norm_logcdf,
-                                           quorvanta_norm_pdf};
-    const int index = asInteger(which);
-    if (index < 0 || index > 3) {
-        UNPROTECT(protected_count);
-        Rf_error("internal error: no accurate function %d", index);
+    const Accurate* f = find_accurate(function);
+    if (f == nullptr || f->f1 == nullptr) {
+        Rf_error("internal error: no accurate function of one argument of that name");
     }
+    SEXP xd = as_double(x, "q", &protected_count);
     const R_xlen_t n = XLENGTH(x);
     SEXP result = PROTECT(allocVector(REALSXP, n));
     ++protected_count;
     if (n > 0) {
-        const UnaryJob job{REAL(xd), functions[index], REAL(result)};
+        const UnaryJob job{REAL(xd), f->f1, REAL(result)};
         run(job, n, asInteger(threads));
         SHALLOW_DUPLICATE_ATTRIB(result, x);
     }
@@ -365,23 +412,22 @@ SEXP quorvanta_accurate(SEXP x, SEXP which, SEXP threads)
     return result;
 }
 
-// which: 0 Phi2, 1 the upper orthant, 2 log Phi2, 3 its log, 4 the
-// density (three arguments); 5 the rectangle (five).
-SEXP quorvanta_bvn(SEXP arguments, SEXP which, SEXP threads)
+// function: the name of an accurate function of three arguments (x, y,
+// rho) or five (a1, b1, a2, b2, rho), given as a list.
+SEXP quorvanta_bvn(SEXP arguments, SEXP function, SEXP threads)
 {
     int protected_count = 0;
     static const char* const names[] = {"x", "y", "rho"};
     static const char* const rectangle_names[] = {"a1", "b1", "a2", "b2", "rho"};
-    double (*const functions[])(double, double, double) = {quorvanta_bvn_cdf, quorvanta_bvn_sf, quorvanta_bvn_logcdf,
-                                                           quorvanta_bvn_logsf, quorvanta_bvn_pdf};
-    const int index = asInteger(which);
-    const int arity = index == 5 ? 5 : 3;
-    if (index < 0 || index > 5 || XLENGTH(arguments) != arity) {
-        Rf_error("internal error: no accurate bivariate function %d", index);
+    const Accurate* f = find_accurate(function);
+    const int arity = f == nullptr ? 0 : f->f3 != nullptr ? 3 : f->f5 != nullptr ? 5 : 0;
+    if (arity == 0 || XLENGTH(arguments) != arity) {
+        Rf_error("internal error: no accurate bivariate function of that name and arity");
     }
     AccurateBivariateJob job{};
     job.arity = arity;
-    job.f3 = index < 5 ? functions[index] : nullptr;
+    job.f3 = f->f3;
+    job.f5 = f->f5;
     R_xlen_t n = 0;
     for (int i = 0; i < arity; ++i) {
         SEXP a = VECTOR_ELT(arguments, i);

@@ -2,7 +2,8 @@
 
 This module holds what the add-in component needs apart from UNO itself:
 the table of worksheet functions (their Calc names, arguments and the
-library function behind each), the loading of the bundled library for the
+library function behind each, from the library's catalogue of functions),
+the loading of the bundled library for the
 running platform, and the evaluation of one call over the cells Calc
 passes.  The build reads the same table to write the add-in's interface
 and its function descriptions, and the tests run the evaluation without an
@@ -17,6 +18,7 @@ its error codes as that error.
 import array
 import ctypes
 import itertools
+import json
 import math
 import os
 import platform
@@ -48,72 +50,36 @@ _SELECTOR = "selector"
 SELECTOR = _SELECTOR
 
 
-def _limit(name, what):
-    return Argument(name, _X, what)
+def _catalogue_path():
+    """The library's catalogue of functions: beside this file in the
+    extension, in the repository's src/catalogue where the tests run this
+    file from its source folder."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    for path in (os.path.join(here, "functions.json"),
+                 os.path.join(here, "..", "..", "..", "src", "catalogue", "functions.json")):
+        if os.path.exists(path):
+            return path
+    raise OSError("Quorvanta's catalogue of functions (functions.json) is missing beside " + here)
 
 
-_R = Argument("r", _X, "The correlation, between -1 and 1.")
-_RHO = Argument("rho", _X, "The correlation, between -1 and 1.")
+def _from_catalogue(entries):
+    """The worksheet functions: every function of the catalogue with a Calc
+    name, its method (the add-in's programmatic name, which workbooks
+    store) the catalogue's calc_method or else its JavaScript name."""
+    functions = []
+    for entry in entries:
+        if entry.get("calc") is None:
+            continue
+        arguments = tuple(Argument(name, _SELECTOR if entry["shape"] == "alnorm" and i == 1 else _X, text)
+                          for i, (name, text) in enumerate(entry["arguments"]))
+        functions.append(Function(entry.get("calc_method", entry["js"]), entry["calc"], entry["family"],
+                                  entry["symbol"], arguments, entry["summary"],
+                                  entry["shape"] == "lower_orthant"))
+    return tuple(functions)
 
-FUNCTIONS = (
-    Function("bivnor", "BIVNOR", "module", "bivnor",
-             (_limit("h", "The lower limit of the first variable."),
-              _limit("k", "The lower limit of the second variable."), _R),
-             "Upper-orthant probability P(X > h, Y > k) of two standard normal variables with "
-             "correlation r, as the Quorvanta module computes it (accurate to about 1e-9 in absolute "
-             "terms; -1 when |r| > 1).", False),
-    Function("alnorm", "ALNORM", "module", "alnorm",
-             (_limit("x", "The limit."),
-              Argument("upper", _SELECTOR, "1 (or TRUE) for the upper tail P(X > x), 0 (or FALSE) for "
-                       "the lower tail P(X < x).")),
-             "Tail area of the standard normal distribution, as the Quorvanta module computes it "
-             "(accurate to 5e-12 in absolute terms).", False),
-    Function("bivnormdist", "BIVNORMDIST", "module", "bivnor",
-             (_limit("x", "The upper limit of the first variable."),
-              _limit("y", "The upper limit of the second variable."), _R),
-             "Bivariate normal distribution P(X <= x, Y <= y) with correlation r, as the Quorvanta "
-             "module computes it: BIVNOR(-x; -y; r).", True),
-    Function("normCdf", "NORM_CDF", "accurate", "quorvanta_norm_cdf",
-             (_limit("x", "The limit."),),
-             "Standard normal distribution P(X <= x), correctly rounded, tails included.", False),
-    Function("normSf", "NORM_SF", "accurate", "quorvanta_norm_sf",
-             (_limit("x", "The limit."),),
-             "Standard normal upper tail P(X > x), correctly rounded, tails included.", False),
-    Function("normLogcdf", "NORM_LOGCDF", "accurate", "quorvanta_norm_logcdf",
-             (_limit("x", "The limit."),),
-             "Natural logarithm of P(X <= x) for the standard normal distribution, correctly rounded, "
-             "also where the probability itself underflows.", False),
-    Function("normPdf", "NORM_PDF", "accurate", "quorvanta_norm_pdf",
-             (_limit("x", "The point."),),
-             "Standard normal density, correctly rounded.", False),
-    Function("bvnCdf", "BVN_CDF", "accurate", "quorvanta_bvn_cdf",
-             (_limit("x", "The upper limit of the first variable."),
-              _limit("y", "The upper limit of the second variable."), _RHO),
-             "Bivariate normal distribution P(X <= x, Y <= y) with correlation rho, within one unit "
-             "in the last place, tails included.", False),
-    Function("bvnSf", "BVN_SF", "accurate", "quorvanta_bvn_sf",
-             (_limit("h", "The lower limit of the first variable."),
-              _limit("k", "The lower limit of the second variable."), _RHO),
-             "Upper-orthant probability P(X > h, Y > k) with correlation rho, within one unit in the "
-             "last place, tails included.", False),
-    Function("bvnLogcdf", "BVN_LOGCDF", "accurate", "quorvanta_bvn_logcdf",
-             (_limit("x", "The upper limit of the first variable."),
-              _limit("y", "The upper limit of the second variable."), _RHO),
-             "Natural logarithm of P(X <= x, Y <= y), also where the probability underflows.", False),
-    Function("bvnLogsf", "BVN_LOGSF", "accurate", "quorvanta_bvn_logsf",
-             (_limit("h", "The lower limit of the first variable."),
-              _limit("k", "The lower limit of the second variable."), _RHO),
-             "Natural logarithm of P(X > h, Y > k), also where the probability underflows.", False),
-    Function("bvnRect", "BVN_RECT", "accurate", "quorvanta_bvn_rect",
-             (_limit("a1", "The lower limit of the first variable."),
-              _limit("b1", "The upper limit of the first variable."),
-              _limit("a2", "The lower limit of the second variable."),
-              _limit("b2", "The upper limit of the second variable."), _RHO),
-             "Probability of the rectangle a1 < X <= b1, a2 < Y <= b2 with correlation rho.", False),
-    Function("bvnPdf", "BVN_PDF", "accurate", "quorvanta_bvn_pdf",
-             (_limit("x", "The first variable."), _limit("y", "The second variable."), _RHO),
-             "Bivariate normal density with correlation rho.", False),
-)
+
+with open(_catalogue_path(), encoding="utf-8") as _file:
+    FUNCTIONS = _from_catalogue(json.load(_file)["functions"])
 
 # The libraries of each platform, in the extension's lib/ folder: the
 # module, the accurate family, and the add-in's loops over cells.
