@@ -27,6 +27,8 @@ set(QUORVANTA_BATCH_SOURCES
 set(QUORVANTA_ACCURATE_SOURCES
   ${PROJECT_SOURCE_DIR}/src/accurate/normal_distribution.cpp
   ${PROJECT_SOURCE_DIR}/src/accurate/logarithm.cpp
+  ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_general.cpp
+  ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_short_rule.cpp
   ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_distribution.cpp)
 
 # Each layer's own folder, and the folders of the layers it uses.

@@ -1,0 +1,498 @@
+// The bivariate functions' short rule: almost every call with limits within
+// +-2^20, at a tenth of the general method's cost.
+//
+// Limits within +-2^20 go first to the short rule (by_short_rule below):
+// Plackett's identity from rho = 0, or from rho = +-1 where that is not
+// certified, in tau = tan(theta / 2), by the 21-point Kronrod rule on a
+// few pieces, which certifies its own result (to 2^-56 before rounding) or
+// gives the call to the general method (bivariate_general.cpp).  The
+// method and its certificate are written above by_short_rule.
+#include "bivariate_scaled.h"
+
+namespace quorvanta::accurate::bivariate {
+
+namespace {
+
+// p / q as a double, for p, q > 0 (+inf where q is 0).
+double ratio_of(const Scaled& p, const Scaled& q)
+{
+    if (is_zero(q)) {
+        return infinity;
+    }
+    const DoublePair d = dd::subtract(p.a, q.a);  // the ratio is (p.m / q.m) exp(-d)
+    if (d.hi > 700.0) {
+        return 0.0;
+    }
+    if (d.hi < -700.0) {
+        return infinity;
+    }
+    return (p.m.hi / q.m.hi) * exp_of(dd::negated(d)).hi;
+}
+
+// Phi2(x, y; rho) by a short rule, for 0 < |rho| < 1 and |x| <= |y| <= 2^20
+// (where every square and exponent below is far inside the range of the
+// exact products): where the rule's result is certified,
+// true with the value; false where the general method must be used.
+//
+// Plackett's identity, with r = sin(theta) and tau = tan(theta / 2), so
+// that r = 2 tau / (1 + tau^2), sqrt(1 - r^2) = (1 - tau^2) / (1 + tau^2)
+// and dr / sqrt(1 - r^2) = 2 dtau / (1 + tau^2), is
+//
+//   Phi2(x, y; rho) = Phi2(x, y; r0) + (1/pi) exp(-y^2/2) int_{tau0}^{tau_rho} exp(-D) / (1 + tau^2) dtau,
+//   D = ((x (1 + tau^2) - 2 y tau) / (1 - tau^2))^2 / 2 = (x - r y)^2 / (2 (1 - r^2)),
+//
+// tau0 = tan(asin(r0) / 2), tau_rho = rho / (1 + sqrt(1 - rho^2)).  The
+// exponent of phi2 is y^2/2 + D (y^2 (1 - r^2) + (x - r y)^2 = x^2 - 2 r x
+// y + y^2), so the factor common to every node is exact, and D, never
+// negative, is 0 at r = x/y, where the integrand peaks.  The integrand is
+// analytic but at tau = +-1 (r = +-1, where D has an essential singularity
+// unless x = +-y) and tau = +-i; in tau, unlike r or theta, nothing but +,
+// -, *, / is needed.  Three starts are used:
+//
+// - the independent case r0 = 0, Phi(x) Phi(y), the integral added for
+//   rho > 0 and subtracted for rho < 0, where it is the smaller part;
+// - where that is not certified, the degenerate case at the end of rho's
+//   side: for rho < 0, r0 = -1, P(-y < X <= x) for x + y > 0 and 0
+//   otherwise, the integral added (both limits in the lower tail, where
+//   the subtraction from Phi(x) Phi(y) cancels, and rho next to -1); for
+//   rho > 0, r0 = 1, Phi(min(x, y)), the integral subtracted (rho next to
+//   1).  The integrand vanishes at tau = -+1 like exp(-(x -+ y)^2 / (2
+//   (1 -+ tau)^2)), and is cut off where what is left of it is below 2^-70
+//   of the result; with x -+ y next to 0 it does not vanish, and the rule
+//   is not tried.
+//
+// The 21-point Kronrod rule takes the integral on pieces, each node in
+// double-double (a few units of 2^-100 of the node's value); the embedded
+// 10-point Gauss rule, in doubles, gives each piece's error estimate |G -
+// K|.  Each piece is at most as long as half its distance to the
+// singularity at tau = +-1 (the last one from 0, and pieces short of it
+// that the checks below ask to be cut), where both rules converge
+// geometrically, K's error like |G - K|^(3/2): measured on 1,200 pieces
+// against 40-digit integrals, K's error was below 2^-19.5 of |G - K|
+// wherever that was below 2^-6 of K (and falls with it: 2^-23 at 2^-8),
+// and up to |G - K| itself above.  The value is accepted where
+//
+// - the bound on K's error is below 2^-57 of the result: on each piece
+//   2^-16 |G - K| where that is below 2^-6 of the piece's K, else |G - K|
+//   itself;
+// - on each piece K is at least 1/256 of its bound, the piece's length
+//   times the integrand's largest value on it (at the peak, or at one of
+//   its ends: D is monotone on either side of the peak), or the bounds of
+//   the pieces where it is not sum to below 2^-60 of the result: a peak or
+//   a steep side narrower than the nodes' spacing gives K and G near 0
+//   alike, and is caught here (and the piece cut where D has risen by 8
+//   from its larger end, until the rest's bound is negligible);
+// - or, in place of both, the whole bound is below 2^-60 of the result, so
+//   that the integral does not matter;
+// - where the integral is subtracted, the result is at least 1/32 of the
+//   value it is subtracted from, so that that value's errors (2^-72) and
+//   the exponentials' (2^-64) grow to no more than 2^-59.
+//
+// The result is then within 2^-56 relative before its rounding (within 1
+// unit in the last place after it).
+
+// The variable of integration t: tau = side t from the independent case,
+// tau = side (1 - t) from the degenerate one at r = side, side the sign of
+// rho.
+struct ShortRule {
+    double x;
+    double twice_y;
+    double side;
+    bool from_end;
+    DoublePair least;  // the least D on the interval, taken out of every node
+    double t_peak;     // where D = 0, if it lies in the interval (else outside)
+};
+
+struct Piece {
+    DoublePair start;
+    DoublePair length;
+    DoublePair kronrod;  // the Kronrod sum over the piece
+    double error;        // |G - K|
+    double bound;        // the integral's bound: the length times the integrand's largest value
+};
+
+constexpr int most_pieces = 24;
+
+// q = N/M with N = x (1 + tau^2) - 2 y tau and M = 1 - tau^2 at t, and
+// dq/dt, in doubles.  From an end, in t itself (tau = side (1 - t) would
+// lose t's low bits next to the end, where the integrand may change by e^8
+// over a few units of t): N = 2 (x - side y)(1 - t) + x t^2, M = t (2 - t).
+struct Offset {
+    double q;
+    double dq;
+};
+
+Offset offset_at(const ShortRule& rule, double t)
+{
+    double n = 0.0, m = 0.0, dn = 0.0, dm = 0.0;
+    if (rule.from_end) {
+        const double c = rule.x - rule.side * 0.5 * rule.twice_y;
+        if (c == 0.0) {
+            // x = side y: q = x t / (2 - t), smooth at t = 0
+            const double d = 2.0 - t;
+            return {rule.x * t / d, 2.0 * rule.x / (d * d)};
+        }
+        n = 2.0 * c * (1.0 - t) + rule.x * t * t;
+        m = t * (2.0 - t);
+        dn = 2.0 * rule.x * t - 2.0 * c;
+        dm = 2.0 - 2.0 * t;
+    } else {
+        const double tau = rule.side * t;
+        n = rule.x * (1.0 + tau * tau) - rule.twice_y * tau;
+        m = (1.0 - tau) * (1.0 + tau);
+        dn = rule.side * (2.0 * rule.x * tau - rule.twice_y);
+        dm = -2.0 * t;
+    }
+    return {n / m, (dn * m - n * dm) / (m * m)};
+}
+
+// D at t, in doubles, for the cut-off and the bounds.
+double exponent_at(const ShortRule& rule, double t)
+{
+    const double q = offset_at(rule, t).q;
+    return 0.5 * q * q;
+}
+
+// |dD/dt| = |q dq/dt| at t, in doubles.
+double slope_at(const ShortRule& rule, double t)
+{
+    const Offset o = offset_at(rule, t);
+    const double slope = o.q * o.dq;
+    return slope < 0.0 ? -slope : slope;
+}
+
+// The Kronrod and Gauss sums over one piece.  Stage by stage over all
+// the nodes, each stage's values in arrays of high and of low parts, so
+// that the nodes' long chains of dependent operations overlap and the
+// compiler may take two or four nodes in one vector register: each node
+// sees the same operations in the same order as in one loop over the
+// nodes, so the bits are the same.
+void take_piece(const ShortRule& rule, Piece& piece)
+{
+    double tau_hi[kronrod_nodes], tau_lo[kronrod_nodes];
+    double plus_hi[kronrod_nodes], plus_lo[kronrod_nodes];
+    double minus_hi[kronrod_nodes], minus_lo[kronrod_nodes];
+    for (int j = 0; j < kronrod_nodes; ++j) {
+        const DoublePair t = dd::add(dd::multiply(piece.length, kronrod_rule[j].node), piece.start);
+        tau_hi[j] = t.hi;
+        tau_lo[j] = t.lo;
+    }
+    if (rule.from_end) {
+        // t = 1 - |tau|: 1 - tau^2 = t (2 - t), tau = side (1 - t)
+        for (int j = 0; j < kronrod_nodes; ++j) {
+            const DoublePair t{tau_hi[j], tau_lo[j]};
+            const DoublePair minus = dd::multiply(dd::add(dd::negated(t), 2.0), t);
+            const DoublePair from_one = dd::add(dd::negated(t), 1.0);
+            const DoublePair tau = rule.side > 0.0 ? from_one : dd::negated(from_one);
+            minus_hi[j] = minus.hi;
+            minus_lo[j] = minus.lo;
+            tau_hi[j] = tau.hi;
+            tau_lo[j] = tau.lo;
+        }
+    } else {
+        // t = |tau|: 1 - tau^2 = (1 - t)(1 + t), tau = side t
+        for (int j = 0; j < kronrod_nodes; ++j) {
+            const DoublePair t{tau_hi[j], tau_lo[j]};
+            const DoublePair minus = dd::multiply(dd::add(dd::negated(t), 1.0), dd::add(t, 1.0));
+            minus_hi[j] = minus.hi;
+            minus_lo[j] = minus.lo;
+            tau_hi[j] = rule.side * t.hi;
+            tau_lo[j] = rule.side * t.lo;
+        }
+    }
+    double exponent_hi[kronrod_nodes], exponent_lo[kronrod_nodes];
+    for (int j = 0; j < kronrod_nodes; ++j) {
+        const DoublePair tau{tau_hi[j], tau_lo[j]};
+        const DoublePair plus = dd::add(dd::multiply(tau, tau), 1.0);
+        const DoublePair numerator = dd::subtract(dd::multiply(plus, rule.x), dd::multiply(tau, rule.twice_y));
+        const DoublePair offset = dd::divide(numerator, DoublePair{minus_hi[j], minus_lo[j]});
+        const DoublePair exponent = dd::subtract(dd::scaled(dd::multiply(offset, offset), 0.5), rule.least);
+        plus_hi[j] = plus.hi;
+        plus_lo[j] = plus.lo;
+        exponent_hi[j] = exponent.hi;
+        exponent_lo[j] = exponent.lo;
+    }
+    double f_hi[kronrod_nodes], f_lo[kronrod_nodes];
+    for (int j = 0; j < kronrod_nodes; ++j) {
+        const DoublePair f = exp_negative(DoublePair{exponent_hi[j], exponent_lo[j]});
+        f_hi[j] = f.hi;
+        f_lo[j] = f.lo;
+    }
+    for (int j = 0; j < kronrod_nodes; ++j) {
+        // the integrand times the Kronrod weight
+        const DoublePair f = dd::divide(DoublePair{f_hi[j], f_lo[j]}, DoublePair{plus_hi[j], plus_lo[j]});
+        const DoublePair term = dd::multiply(f, DoublePair{kronrod_rule[j].weight_hi, kronrod_rule[j].weight_lo});
+        f_hi[j] = f.hi;
+        plus_hi[j] = term.hi;
+        plus_lo[j] = term.lo;
+    }
+    DoublePair kronrod = dd::of(0.0);
+    double gauss = 0.0;
+    for (int j = 0; j < kronrod_nodes; ++j) {
+        kronrod = dd::add(kronrod, DoublePair{plus_hi[j], plus_lo[j]});
+        gauss += kronrod_rule[j].gauss_weight * f_hi[j];
+    }
+    piece.kronrod = dd::multiply(kronrod, piece.length);
+    const double difference_of_rules = gauss * piece.length.hi - piece.kronrod.hi;
+    piece.error = difference_of_rules < 0.0 ? -difference_of_rules : difference_of_rules;
+    // D is monotone on either side of the peak, so on a piece without it
+    // the integrand is largest at an end (and 1/(1 + tau^2) <= 1); D in
+    // doubles errs far below the factor 2 allowed for it.
+    const double low = piece.start.hi;
+    const double high = low + piece.length.hi;
+    double largest = 1.0;
+    if (!(rule.t_peak > low && rule.t_peak < high)) {
+        const double at_low = exponent_at(rule, low);
+        const double at_high = exponent_at(rule, high);
+        largest = 2.0 * exp_negative(dd::of((at_low < at_high ? at_low : at_high) - rule.least.hi)).hi;
+    }
+    piece.bound = piece.length.hi * (largest < 1.0 ? largest : 1.0);
+}
+
+// Cuts the piece, on which the integrand is monotone, into layers from its
+// end of the larger integrand over each of which D rises by about 8 (the
+// first two) or 16, up to where it has risen by 64 from the least D, and
+// what is left: the layers are smooth on the rule's scale, and what is
+// left has its bound below e^-64 of the largest value.  Where the piece is
+// not steep (D rises by less than 16 over a quarter of it) nothing is cut.
+// The layers' ends are double-doubles: next to a singular end a layer may
+// be far narrower than a unit of t.  Returns the number of pieces written
+// at out (the layers, then what is left if anything), at most room; 0
+// where nothing was cut.
+int cut_into_layers(const ShortRule& rule, const Piece& piece, Piece* out, int room)
+{
+    const double low = piece.start.hi;
+    const double high = low + piece.length.hi;
+    if (rule.t_peak > low && rule.t_peak < high) {
+        return 0;
+    }
+    const bool from_high = exponent_at(rule, high) < exponent_at(rule, low);
+    const DoublePair far_end = dd::add(piece.start, piece.length);
+    DoublePair edge = from_high ? far_end : piece.start;
+    int made = 0;
+    while (made < room - 1) {
+        const double rise = made < 2 ? 8.0 : 16.0;
+        const double slope = slope_at(rule, edge.hi);
+        const double step = slope > 0.0 ? rise / slope : infinity;  // no division by 0 (and its flag)
+        if (!(step < (made == 0 ? 0.125 : 0.5) * (high - low)) ||
+            !((from_high ? edge.hi - step > low : edge.hi + step < high)) ||
+            exponent_at(rule, edge.hi) - rule.least.hi >= 64.0) {
+            break;
+        }
+        const DoublePair next = dd::add(edge, from_high ? -step : step);
+        out[made++] = from_high ? Piece{next, dd::subtract(edge, next), {}, 0.0, 0.0}
+                                : Piece{edge, dd::subtract(next, edge), {}, 0.0, 0.0};
+        edge = next;
+    }
+    if (made > 0) {
+        out[made++] = from_high ? Piece{piece.start, dd::subtract(edge, piece.start), {}, 0.0, 0.0}
+                                : Piece{edge, dd::subtract(far_end, edge), {}, 0.0, 0.0};
+    }
+    return made;
+}
+
+}  // namespace
+
+bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
+{
+    const double magnitude = y < 0.0 ? -y : y;
+    const double size = rho < 0.0 ? -rho : rho;
+    if (!(magnitude <= 0x1p20) || !(size >= 0x1p-500)) {
+        return false;
+    }
+    ShortRule rule{x, 2.0 * y, rho < 0.0 ? -1.0 : 1.0, from_end, {0.0, 0.0}, -1.0};
+    // |tau_rho| = |rho| / (1 + s), s = sqrt((1 - rho)(1 + rho))
+    const DoublePair s = dd::square_root(dd::multiply(two_sum(1.0, -rho), two_sum(1.0, rho)));
+    const DoublePair end = dd::divide(dd::of(size), dd::add(s, 1.0));
+    DoublePair exponent = dd::scaled(two_prod(y, y), 0.5);
+    // t runs over [0, length]; the integrand peaks at r = a = x/y, t_peak.
+    const DoublePair length = from_end ? dd::add(dd::negated(end), 1.0) : end;
+    const double a = x / y;
+    const double tau_peak = a / (1.0 + quorvanta::math::sqrt((1.0 - a) * (1.0 + a)));
+    const double t_peak = from_end ? 1.0 - rule.side * tau_peak : rule.side * tau_peak;
+    const bool peak_inside = t_peak >= 0.0 && t_peak <= length.hi;
+    rule.t_peak = peak_inside ? t_peak : -1.0;
+    // The least D on the interval: 0 at the peak, else at the nearer end,
+    // D(0) = x^2/2 from the independent case or D(rho) = (x - rho y)^2 /
+    // (2 s^2) (D(+-1) is infinite unless the peak is there).  Taken out of
+    // every node and into the common factor, it keeps the nodes' values
+    // from underflowing where the probability is far below the doubles
+    // (its logarithm is not).
+    bool least_at_zero = false;  // else at rho (or at the peak)
+    if (!peak_inside) {
+        const DoublePair off = dd::divide(dd::add(two_prod(-rho, y), x), s);
+        const DoublePair at_rho = dd::scaled(dd::multiply(off, off), 0.5);
+        const DoublePair at_0 = dd::scaled(two_prod(x, x), 0.5);
+        least_at_zero = !from_end && at_0.hi < at_rho.hi;
+        rule.least = least_at_zero ? at_0 : at_rho;
+    }
+    exponent = dd::add(exponent, rule.least);
+
+    // The value the integral is added to or subtracted from.
+    Scaled start = zero_value;
+    const bool subtracted = from_end ? rho > 0.0 : rho < 0.0;
+    if (!from_end) {
+        start = product(lower_tail(x), lower_tail(y));
+    } else if (rho > 0.0) {
+        start = lower_tail(x < y ? x : y);  // Phi2(x, y; 1)
+    } else {
+        start = degenerate_at_minus_one(x, y);
+    }
+    // Where even the integral's bound, its length times the integrand's
+    // largest value, is below 2^-60 of that value, no node is needed.
+    if (!is_zero(start) && ratio_of(Scaled{dd::multiply(length, one_over_pi), exponent}, start) <= 0x1p-60) {
+        value = start;
+        return true;
+    }
+
+    // The pieces, from the end down.  From rho = +-1 each is as long as
+    // half its distance to t = 0, down to where the integrand is below
+    // e^-52 of its largest value and falling towards t = 0 (D increases
+    // towards t = 0 below the peak), so that the rest is at most its length
+    // times exp(-D) at its top, checked against the sum below.  From rho = 0 each is as long as
+    // half its distance to tau = +-1, down to above 1/8 (where the end is
+    // below 5/12, one piece).  Where that takes more than half the room
+    // (rho next to +-1, or x -+ y next to 0 from rho = +-1, where the
+    // integrand does not vanish at t = 0), the rule is not tried.
+    Piece pieces[most_pieces];
+    int count = 0;
+    double rest_from = 0.0;  // the bottom of the lowest piece from rho = +-1
+    // e^-52 below the integrand's largest value, at the peak or at rho
+    const double cut_off = rule.least.hi + 52.0;
+    DoublePair top = from_end ? length : end;
+    if (from_end && x == rule.side * y) {
+        // x = side y: D = (x t / (2 - t))^2 / 2 has no singularity at t = 0
+        // (the integrand peaks there), and one piece covers it.
+        pieces[count++] = {dd::of(0.0), length, {}, 0.0, 0.0};
+        top = dd::of(0.0);
+    }
+    while (top.hi > 0.0) {
+        if (count == most_pieces / 2) {
+            return false;
+        }
+        DoublePair bottom{};
+        if (from_end) {
+            bottom = dd::multiply(top, 0x1.5555555555555p-1);  // 2/3
+        } else {
+            const DoublePair next = dd::subtract(top, dd::scaled(dd::add(dd::negated(top), 1.0), 0.5));
+            bottom = next.hi > 0.125 ? next : dd::of(0.0);
+        }
+        pieces[count++] = {bottom, dd::subtract(top, bottom), {}, 0.0, 0.0};
+        top = bottom;
+        if (from_end && (bottom.hi < t_peak || !peak_inside) && exponent_at(rule, bottom.hi) >= cut_off) {
+            rest_from = bottom.hi;
+            break;
+        }
+    }
+    // Where the integrand is monotone and falls steeply from its larger end
+    // (the top, at rho, or t = 0 from the independent case), the piece at
+    // that end is cut into layers.
+    if (!peak_inside) {
+        const int steep = least_at_zero ? count - 1 : 0;
+        Piece layers[most_pieces / 4];
+        const int made = cut_into_layers(rule, pieces[steep], layers, most_pieces / 2 - count + 1 < most_pieces / 4
+                                                                            ? most_pieces / 2 - count + 1
+                                                                            : most_pieces / 4);
+        if (made > 0) {
+            pieces[steep] = layers[made - 1];  // what is left
+            for (int j = 0; j < made - 1; ++j) {
+                pieces[count++] = layers[j];
+            }
+        }
+    }
+    DoublePair kronrod = dd::of(0.0);
+    for (int j = 0; j < count; ++j) {
+        take_piece(rule, pieces[j]);
+        kronrod = dd::add(kronrod, pieces[j].kronrod);
+    }
+    if (from_end &&
+        !(rest_from * exp_negative(dd::of(exponent_at(rule, rest_from) - rule.least.hi)).hi <= 0x1p-70 * kronrod.hi)) {
+        return false;
+    }
+
+    // Cut (into layers where it is steep, else in halves) the piece of the
+    // largest estimate until the estimates are small enough, then the
+    // unresolved piece of the largest bound, at most twelve times in all.
+    int splits = 0;
+    for (;;) {
+        double bound = 0.0;  // the integral is at most this
+        for (int j = 0; j < count; ++j) {
+            bound += pieces[j].bound;
+        }
+        if (!(kronrod.hi > 0.0)) {
+            // Every node below the doubles: the integral does not matter
+            // where its bound is below 2^-60 of the value it joins.
+            const Scaled most{dd::of(bound * one_over_pi.hi), exponent};
+            if (!is_zero(start) && ratio_of(most, start) <= 0x1p-60) {
+                value = start;
+                return true;
+            }
+            return false;
+        }
+        const Scaled integral{dd::multiply(kronrod, one_over_pi), exponent};
+        const Scaled total = subtracted ? difference(start, integral) : sum(start, integral);
+        if (is_zero(total)) {
+            return false;
+        }
+        if (subtracted && !(ratio_of(start, total) <= 32.0)) {
+            return false;
+        }
+        const double share = ratio_of(integral, total);  // of the integral in the result
+        const double result = kronrod.hi / share;          // the result in units of K
+        if (bound <= 0x1p-60 * result) {
+            value = total;  // the integral is below 2^-60 of it, whatever K is
+            return true;
+        }
+        // Where a piece's estimate is below 2^-6 of its K, K's error is below
+        // 2^-16 of the estimate (measured: at most 2^-19.5 on 1,200 pieces
+        // against 40-digit integrals, and smaller as the estimate falls);
+        // of any other piece only the estimate itself bounds K's error (and
+        // that only where no peak is missed, checked next).
+        // Each piece's K must be at least 1/256 of its bound, or the bounds
+        // of those whose K is not must sum to below 2^-60 of the result.
+        double error = 0.0;
+        double unresolved = 0.0;
+        int worst = 0;
+        int widest = -1;
+        for (int j = 0; j < count; ++j) {
+            const Piece& piece = pieces[j];
+            error += piece.error <= 0x1p-6 * piece.kronrod.hi ? 0x1p-16 * piece.error : piece.error;
+            worst = piece.error > pieces[worst].error ? j : worst;
+            if (!(piece.kronrod.hi >= piece.bound / 256.0)) {
+                unresolved += piece.bound;
+                widest = widest < 0 || piece.bound > pieces[widest].bound ? j : widest;
+            }
+        }
+        const bool estimated = error <= 0x1p-57 * result;
+        const bool resolved = unresolved <= 0x1p-60 * result;
+        if (estimated && resolved) {
+            value = total;
+            return true;
+        }
+        if (count == most_pieces || ++splits > 12) {
+            return false;
+        }
+        // The piece is cut into layers where D rises steeply on it, else
+        // halved.
+        const int chosen = estimated ? widest : worst;  // widest >= 0 where !resolved
+        Piece layers[most_pieces / 4];
+        int made = cut_into_layers(rule, pieces[chosen], layers,
+                                   most_pieces - count + 1 < most_pieces / 4 ? most_pieces - count + 1 : most_pieces / 4);
+        if (made == 0) {
+            const Piece& whole = pieces[chosen];
+            const DoublePair half = dd::scaled(whole.length, 0.5);
+            layers[0] = {whole.start, half, {}, 0.0, 0.0};
+            layers[1] = {dd::add(whole.start, half), half, {}, 0.0, 0.0};
+            made = 2;
+        }
+        kronrod = dd::subtract(kronrod, pieces[chosen].kronrod);
+        for (int j = 0; j < made; ++j) {
+            Piece& piece = j == 0 ? pieces[chosen] : pieces[count++];
+            piece = layers[j];
+            take_piece(rule, piece);
+            kronrod = dd::add(kronrod, piece.kronrod);
+        }
+    }
+}
+
+}  // namespace quorvanta::accurate::bivariate
