@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs the README's command blocks that are marked for it, as written, from
+# Runs the command blocks of the README and docs/*.md that are marked for
+# it, as written, from
 # a folder laid out like the source tree with the build at build/default.
 #   <!-- readme-test -->             the next block must exit 0
 #   <!-- readme-test: status N -->   the next block must exit N
@@ -31,7 +32,7 @@ awk -v dir="$work/blocks" '
         print status > (dir "/" n ".status"); next }
     inside && /^```/ { inside = 0; close(out); next }
     inside { print > out }
-' "$source_dir/README.md"
+' "$source_dir/README.md" "$source_dir"/docs/*.md
 
 failures=0
 count=0
@@ -45,12 +46,12 @@ for block in $(ls "$work/blocks" | sed -n 's/\.status$//p' | sort -n); do
     (cd "$work/tree" && sh -e "$work/blocks/$block.sh") >"$work/out" 2>&1
     status=$?
     if [ "$status" -ne "$expected" ]; then
-        echo "FAIL: README block $block exited $status, expected $expected:"
+        echo "FAIL: marked block $block (README.md, then docs/*.md) exited $status, expected $expected:"
         sed 's/^/    /' "$work/blocks/$block.sh"
         sed 's/^/  > /' "$work/out"
         failures=$((failures + 1))
     fi
 done
-[ "$count" -ge 4 ] || { echo "FAIL: only $count marked README blocks found"; exit 1; }
-[ $failures -eq 0 ] && echo "README: $count marked blocks ran as written"
+[ "$count" -ge 4 ] || { echo "FAIL: only $count marked blocks found"; exit 1; }
+[ $failures -eq 0 ] && echo "README and docs: $count marked blocks ran as written"
 exit $failures
