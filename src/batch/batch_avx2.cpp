@@ -3,14 +3,14 @@
 // uses) and called only where quorvanta_batch_widest_lanes() found it.
 // Every header other than the kernel's is included before the target is
 // switched, so that no inline function shared with the rest of the core is
-// compiled for AVX2 here.
+// compiled for AVX2 here; the kernel's own headers (lanes.h,
+// method_steps.h), whose functions are internal to each file, come after.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "core.h"
 #include "extended_arithmetic.h"
-#include "lanes.h"
 #include "math_functions.h"
 #include "portable_math.h"
 
@@ -23,6 +23,7 @@
 #pragma GCC target("avx2")
 #endif
 
+#define QUORVANTA_LANES_AVX 1
 #include "batch_kernel.h"
 
 namespace quorvanta::batch {

@@ -8,8 +8,12 @@
 //
 // How the steps of one case map to lanes.  The method is the one of
 // bivariate_normal.cpp, normal_tail.cpp and owen_t.cpp, step by step, with
-// the same operations in the same order; what differs is only how a lane
-// chooses its path:
+// the same operations in the same order: the normal tail's two
+// approximations, the series step and the method's constants are written
+// once, over a lane type, in method_steps.h; this file keeps the blocking,
+// the masks and the hand-backs, and the exp and atan fast paths in lanes
+// (their table rows gathered lane by lane).  What differs is only how a
+// lane chooses its path:
 // - A case whose path is not the general one (r = 0, |r| >= 1, a NaN r, a
 //   zero or non-finite limit, a zero, unit or non-finite slope) is marked,
 //   computed in the lanes with harmless stand-in inputs, and then replaced
@@ -49,12 +53,14 @@
 #include "extended_arithmetic.h"
 #include "lanes.h"
 #include "math_functions.h"
+#include "method_steps.h"
 #include "portable_math.h"
 
 namespace quorvanta::batch {
 namespace {
 
 using namespace quorvanta::extended;
+namespace method = quorvanta::method;
 
 #include "math_tables.inc"
 
@@ -63,43 +69,12 @@ struct Kernel {
     typedef typename quorvanta::lanes::Width<W>::Vector V;
     typedef typename quorvanta::lanes::Width<W>::Mask M;
 
-    // The helpers of lanes.h, defined again here so that they are compiled
-    // for the kernel's instruction set.
-    static V splat(double x)
-    {
-        V v;
-        for (int i = 0; i < W; ++i) {
-            v[i] = x;
-        }
-        return v;
-    }
-    // Every mask lane is all ones or all zeros, so a blend by the sign bit,
-    // where the target has one, chooses as the three logical operations do.
-    static V select(M m, V a, V b)
-    {
-#if defined(__x86_64__) || defined(_M_X64)
-        if constexpr (W == 4) {
-            return __builtin_ia32_blendvpd256(b, a, (V)m);
-        }
-#endif
-        return (V)(((M)a & m) | ((M)b & ~m));
-    }
-    static V magnitude(V x) { return (V)((M)x & (M)splat(__builtin_bit_cast(double, 0x7FFFFFFFFFFFFFFFull))); }
-    static bool any(M m)
-    {
-#if defined(__x86_64__) || defined(_M_X64)
-        if constexpr (W == 4) {
-            return __builtin_ia32_movmskpd256((V)m) != 0;
-        } else {
-            return __builtin_ia32_movmskpd((V)m) != 0;
-        }
-#endif
-        long long folded = 0;
-        for (int i = 0; i < W; ++i) {
-            folded |= m[i];
-        }
-        return folded != 0;
-    }
+    // The helpers of lanes.h (internal to each file, so compiled for the
+    // kernel's instruction set), for the kernel's own types.
+    static V splat(double x) { return quorvanta::lanes::splat<V>(x); }
+    static V select(M m, V a, V b) { return quorvanta::lanes::select(m, a, b); }
+    static V magnitude(V x) { return quorvanta::lanes::magnitude(x); }
+    static bool any(M m) { return quorvanta::lanes::any(m); }
     static M bits(V x) { return (M)x; }
     static V from_bits(M m) { return (V)m; }
     static M all_set() { return (M)(splat(0.0) == splat(0.0)); }
@@ -391,34 +366,22 @@ struct Kernel {
         V denominator;  // of the tail approximation, in the lanes of far
     };
 
-    // The central approximation, and the denominator of the tail
-    // approximation (z there is in (1.28, 12.5]).
-    static V central_value(V z, V y)
-    {
-        V t = splat(48.6959930692) / (y + splat(5.92885724438));
-        t = splat(29.8213557808) / ((y + splat(2.62433121679)) + t);
-        t = (splat(0.399903438504) * y) / ((y + splat(5.75885480458)) - t);
-        return splat(0.5) - z * (splat(0.398942280444) - t);
-    }
+    // The central approximation and the denominator of the tail
+    // approximation (z there is in (1.28, 12.5]) are method_steps.h's.
+    static V central_value(V z, V y) { return quorvanta::method::central_tail(z, y); }
+    static V far_denominator(V z) { return quorvanta::method::far_denominator(z); }
 
-    static V far_denominator(V z)
-    {
-        V t = splat(30.789933034) / (z + splat(3.99019417011));
-        t = splat(15.1508972451) / ((z + splat(0.742380924027)) + t);
-        t = splat(5.29330324926) / ((z + splat(4.8385912808)) - t);
-        t = splat(1.98615381364) / ((z - splat(0.151679116635)) + t);
-        t = splat(1.00000615302) / ((z + splat(0.000398064794)) + t);
-        return (z - splat(3.8052e-08)) + t;
-    }
-
-    static Tail tail_set_up(V x, M selector_0, M selector_1)
+    // Kept out of line: inlined at its four calls in bivnor, it made the
+    // two-lane kernel about 8% slower.
+    __attribute__((noinline)) static Tail tail_set_up(V x, M selector_0, M selector_1)
     {
         Tail s;
         s.z = magnitude(x);
         s.y = (s.z * splat(0.5)) * s.z;
         s.selector_0 = selector_0;
-        const M computed = (M)(s.z <= splat(5.0)) | (selector_1 & (M)(s.z <= splat(12.5)));
-        s.central = computed & (M)(s.z <= splat(1.28));
+        const M computed = (M)(s.z <= splat(method::lower_cut_off)) |
+                           (selector_1 & (M)(s.z <= splat(method::upper_cut_off)));
+        s.central = computed & (M)(s.z <= splat(method::central_limit));
         s.far = computed & ~s.central;
         s.value = any(s.central) ? select(s.central, central_value(s.z, s.y), splat(0.0)) : splat(0.0);
         s.denominator = any(s.far) ? far_denominator(select(s.far, s.z, splat(2.0))) : splat(1.0);
@@ -429,7 +392,7 @@ struct Kernel {
     {
         V tail = s.value;
         if (any(s.far)) {
-            tail = select(s.far, (splat(0.398942280385) * g) / s.denominator, tail);
+            tail = select(s.far, method::far_tail(g, s.denominator), tail);
         }
         return select(s.selector_0, splat(1.0) - tail, tail);
     }
@@ -438,8 +401,9 @@ struct Kernel {
     static V normal_tail(V x, M selector_0, M selector_1)
     {
         const V z = magnitude(x);
-        const M computed = (M)(z <= splat(5.0)) | (selector_1 & (M)(z <= splat(12.5)));
-        const M central = computed & (M)(z <= splat(1.28));
+        const M computed = (M)(z <= splat(method::lower_cut_off)) |
+                           (selector_1 & (M)(z <= splat(method::upper_cut_off)));
+        const M central = computed & (M)(z <= splat(method::central_limit));
         const M far = computed & ~central;
         V tail = splat(0.0);
         if (any(central)) {
@@ -449,7 +413,7 @@ struct Kernel {
             const V zf = select(far, z, splat(2.0));
             const V g = exp(-((zf * splat(0.5)) * zf));
             const V denominator = far_denominator(zf);
-            tail = select(far, (splat(0.398942280385) * g) / denominator, tail);
+            tail = select(far, method::far_tail(g, denominator), tail);
         }
         return select(selector_0, splat(1.0) - tail, tail);
     }
@@ -464,13 +428,11 @@ struct Kernel {
     struct Term {
         M reflected;
         V slope, atan_slope, g, g2;
-        // The series.
-        V sum, f, k, h, q, negated_a2, tolerance;
-        // K's factor: -a^2, or +0 where the slope is negligible, which makes
-        // K (+1 at first) +0 from the first iteration on, as the one-case
-        // loop sets it.
-        V k_factor;
-        M slope_negligible, going;
+        // The series (method_steps.h), and what the one-case loop needs to
+        // take one over.
+        method::SeriesLanes<V, M> series;
+        V negated_a2;
+        M slope_negligible;
     };
 
     static Term prepare(V a, V atan_a, M reflected, V q, V e, V g, V g2, double c)
@@ -485,57 +447,46 @@ struct Kernel {
         const V a2 = a * a;
         // 1 - exp(-q) where q < 87, else 1: e is +0 there, and 1 - +0 is 1.
         const V v = splat(1.0) - e;
-        t.sum = v;
-        t.f = e * q;
-        t.k = splat(1.0);
-        t.h = v;
-        t.q = q;
+        method::SeriesLanes<V, M>& s = t.series;
+        s.sum = v;
+        s.f = e * q;
+        s.k = splat(1.0);
+        s.h = v;
+        s.q = q;
         t.negated_a2 = -a2;
-        t.tolerance = magnitude(splat(c) / a);
-        t.slope_negligible = (M)(a2 <= splat(1e-15));
-        t.k_factor = from_bits(bits(t.negated_a2) & ~t.slope_negligible);
-        t.going = (M)(t.sum > t.tolerance);
+        s.tolerance = magnitude(splat(c) / a);
+        t.slope_negligible = (M)(a2 <= splat(method::negligible));
+        s.k_factor = from_bits(bits(t.negated_a2) & ~t.slope_negligible);
+        s.going = (M)(s.sum > s.tolerance);
         return t;
-    }
-
-    // One iteration of a term's series, in every lane: n = j + 1 and
-    // divisor = j + n, with j the iteration's j before it.
-    static void step(Term& t, V n, V divisor)
-    {
-        const V zero = splat(0.0);
-        t.h = t.h - t.f;
-        const V ratio = t.q / n;
-        t.f = select((M)(magnitude(t.f) <= splat(1e-15)), zero, t.f * ratio);
-        t.k = t.k * t.k_factor;
-        const V term = (t.k * t.h) / divisor;
-        t.sum = t.sum + from_bits(bits(term) & t.going);
-        t.going = t.going & (M)(magnitude(term) > t.tolerance);
     }
 
     // The lanes whose series are still going after the steps, finished by
     // the one-case loop; j = l.
     static void finish(Term& t, double l)
     {
-        if (!any(t.going)) {
+        method::SeriesLanes<V, M>& s = t.series;
+        if (!any(s.going)) {
             return;
         }
         for (int i = 0; i < W; ++i) {
-            if (t.going[i]) {
-                t.sum[i] = finish_series(Series{t.sum[i], t.f[i], t.k[i], l, t.h[i], t.q[i], t.negated_a2[i],
-                                                t.tolerance[i], t.slope_negligible[i] != 0});
+            if (s.going[i]) {
+                s.sum[i] = finish_series(Series{s.sum[i], s.f[i], s.k[i], l, s.h[i], s.q[i], t.negated_a2[i],
+                                                s.tolerance[i], t.slope_negligible[i] != 0});
             }
         }
     }
 
-    // Runs the series of two terms of every lane together.
+    // Runs the series of two terms of every lane together, one iteration
+    // per step.
     static void run_series(Term& first, Term& second)
     {
         V l = splat(1.0);
-        for (int i = 0; i < 24 && any(first.going | second.going); ++i) {
+        for (int i = 0; i < method::block_series_steps && any(first.series.going | second.series.going); ++i) {
             const V n = l + splat(1.0);
             const V divisor = l + n;
-            step(first, n, divisor);
-            step(second, n, divisor);
+            method::series_step(first.series, n, divisor);
+            method::series_step(second.series, n, divisor);
             l = n;
         }
         finish(first, l[0]);
@@ -544,7 +495,7 @@ struct Kernel {
 
     static V fold(V sum, const Term& t)
     {
-        const V value = (t.atan_slope - t.slope * t.sum) / splat(6.283185307179587);
+        const V value = (t.atan_slope - t.slope * t.series.sum) / splat(6.283185307179587);
         V reflected = select((M)(t.slope < splat(0.0)), sum + splat(0.5), sum);
         reflected = (t.g * t.g2) + (reflected - (t.g + t.g2) * splat(0.5));
         reflected = reflected + value;
@@ -575,7 +526,7 @@ struct Kernel {
     {
         const V zero = splat(0.0);
         const V one = splat(1.0);
-        const double c = 3.1415926535897923e-09;  // the series tolerance of bivariate_normal.cpp
+        constexpr double c = method::series_tolerance();
         const V infinity = splat(__builtin_bit_cast(double, 0x7FF0000000000000ull));
 
         // The cases off the general path.
@@ -622,8 +573,8 @@ struct Kernel {
         const V atan_k = atan(slope_k);
         const V q_h = (w_h * w_h) * splat(0.5);
         const V q_k = (w_k * w_k) * splat(0.5);
-        const M small_h = (M)(q_h < splat(87.0));
-        const M small_k = (M)(q_k < splat(87.0));
+        const M small_h = (M)(q_h < splat(method::exponent_limit));
+        const M small_k = (M)(q_k < splat(method::exponent_limit));
 
         // The exponentials, each computed once for all who need it, as the
         // one-case code shares them.  A tail's y = (|x| / 2) |x| and a

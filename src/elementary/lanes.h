@@ -32,6 +32,18 @@
 #include <cstdint>
 #include <cstring>
 
+// Whether AVX's blend and sign-mask builtins may be named here: where the
+// file is compiled for AVX (batch_avx2.cpp says so, as g++ defines no
+// macro for its switch of target), and with clang, which declares them
+// everywhere and asks for the target only in the functions that use them.
+#if !defined(QUORVANTA_LANES_AVX)
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__AVX__) || defined(__clang__))
+#define QUORVANTA_LANES_AVX 1
+#else
+#define QUORVANTA_LANES_AVX 0
+#endif
+#endif
+
 namespace quorvanta::lanes {
 
 template <int W>
@@ -51,6 +63,16 @@ struct Width<4> {
     typedef int Index __attribute__((vector_size(16)));
 };
 
+// The helpers have internal linkage, so that each file compiles them for
+// its own instruction set, never sharing one out-of-line copy: four lanes
+// exist only in batch_avx2.cpp, which includes this header where it has
+// switched to AVX2 (their blend and sign-mask instructions are AVX's).
+namespace {
+
+// The mask type of a vector of doubles.
+template <class V>
+using MaskOf = typename Width<sizeof(V) / sizeof(double)>::Mask;
+
 // The same double in every lane.
 template <class V>
 inline V splat(double x)
@@ -62,18 +84,52 @@ inline V splat(double x)
     return v;
 }
 
+// The lanes of if_set where mask is set, of if_clear elsewhere.  Every mask
+// lane is all ones or all zeros, so a blend by the sign bit, where the
+// target has one, chooses as the three logical operations do.
 template <class V, class M>
 inline V select(M mask, V if_set, V if_clear)
 {
+#if QUORVANTA_LANES_AVX
+    if constexpr (sizeof(V) == 32) {
+        return __builtin_ia32_blendvpd256(if_clear, if_set, (V)mask);
+    }
+#endif
     return (V)(((M)if_set & mask) | ((M)if_clear & ~mask));
 }
 
 // |x| lane by lane, by clearing the sign bit (a NaN keeps its payload).
-template <class V, class M>
+template <class V>
 inline V magnitude(V x)
 {
+    using M = MaskOf<V>;
     return (V)((M)x & (M)splat<V>(__builtin_bit_cast(double, 0x7FFFFFFFFFFFFFFFull)));
 }
+
+// Whether any lane of a mask is set.
+template <class M>
+inline bool any(M m)
+{
+#if defined(__x86_64__) || defined(_M_X64)
+    if constexpr (sizeof(M) == 16) {
+        typedef double V2 __attribute__((vector_size(16)));
+        return __builtin_ia32_movmskpd((V2)m) != 0;
+    }
+#endif
+#if QUORVANTA_LANES_AVX
+    if constexpr (sizeof(M) == 32) {
+        typedef double V4 __attribute__((vector_size(32)));
+        return __builtin_ia32_movmskpd256((V4)m) != 0;
+    }
+#endif
+    long long folded = 0;
+    for (unsigned i = 0; i < sizeof(M) / sizeof(long long); ++i) {
+        folded |= m[i];
+    }
+    return folded != 0;
+}
+
+}  // namespace
 
 }  // namespace quorvanta::lanes
 

@@ -18,22 +18,9 @@
 #include "core.h"
 #include "extended_arithmetic.h"
 #include "math_functions.h"
+#include "method_steps.h"
 
 namespace {
-
-// The tolerance of the T series: pi divided by ten nine times over, each
-// quotient rounded.  This is one unit in the last place below pi / 1e9
-// formed with a single division, and the method defines this one.
-constexpr double series_tolerance()
-{
-    double c = 3.1415926535897936;
-    for (int i = 0; i < 9; ++i) {
-        c = c / 10.0;
-    }
-    return c;
-}
-static_assert(series_tolerance() == 3.1415926535897923e-09,
-              "series tolerance is 0x3E2AFC6F70213BE3");
 
 // Probabilities a little outside [0, 1] come from the roundings of the
 // terms; a NaN and -0.0 pass unchanged.
@@ -125,7 +112,7 @@ extern "C" double bivnor(double h, double k, double r) noexcept
     // takes the core's (no unsafe math) as strict exception semantics and
     // would otherwise run the nine divisions in every call, under the
     // caller's rounding mode.
-    constexpr double c = series_tolerance();
+    constexpr double c = quorvanta::method::series_tolerance();
 
     if (h == 0.0 || k == 0.0) {
         const HalfTails t = half_tails(h, k);

@@ -5,7 +5,8 @@
 // approximated.  Up to the branch point 1.28 that tail is 0.5 minus z times
 // a continued fraction in y = z^2/2; above it, a constant times exp(-y)
 // divided by a continued fraction in z.  Both fractions are evaluated in
-// their nested form, innermost first, one rounded operation at a time.
+// their nested form, innermost first, one rounded operation at a time
+// (method_steps.h, where the lanes of the batch kernel take them too).
 // Beyond 5 the lower tail is taken as exactly 1.0, and beyond 12.5 the
 // upper tail as exactly 0.0.
 //
@@ -21,6 +22,9 @@
 #include "core.h"
 #include "extended_arithmetic.h"
 #include "math_functions.h"
+#include "method_steps.h"
+
+using namespace quorvanta::method;
 
 double normal_tail(double x, std::int32_t upper, TailExponential& factor) noexcept
 {
@@ -37,26 +41,19 @@ double normal_tail(double x, std::int32_t upper, TailExponential& factor) noexce
     // Only the upper tail is computed past the lower-tail cut-off, and
     // nothing past the upper-tail cut-off.  NaN and +inf fail both tests.
     double tail = 0.0;
-    if (z <= 5.0 || (selector == 1 && z <= 12.5)) {
+    if (z <= lower_cut_off || (selector == 1 && z <= upper_cut_off)) {
         const double y = (z * 0.5) * z;
-        if (z <= 1.28) {
-            double t = 48.6959930692 / (y + 5.92885724438);
-            t = 29.8213557808 / ((y + 2.62433121679) + t);
-            t = (0.399903438504 * y) / ((y + 5.75885480458) - t);
-            tail = 0.5 - z * (0.398942280444 - t);
+        if (z <= central_limit) {
+            tail = central_tail(z, y);
         } else {
             // y lies in (0.8192, 78.125] here, so exp neither overflows nor
             // underflows, and every divisor below stays above 1.75.  The
             // continued fraction does not need exp(-y) until its last step
             // and is written first, so that the two overlap.
-            double t = 30.789933034 / (z + 3.99019417011);
-            t = 15.1508972451 / ((z + 0.742380924027) + t);
-            t = 5.29330324926 / ((z + 4.8385912808) - t);
-            t = 1.98615381364 / ((z - 0.151679116635) + t);
-            t = 1.00000615302 / ((z + 0.000398064794) + t);
+            const double denominator = far_denominator(z);
             const double g = quorvanta::math::exp(-y);
             factor = TailExponential{y, g};
-            tail = (0.398942280385 * g) / ((z - 3.8052e-08) + t);
+            tail = far_tail(g, denominator);
         }
     }
 

@@ -8,6 +8,7 @@
 
 #include "core.h"
 #include "lanes.h"
+#include "method_steps.h"
 
 namespace {
 
@@ -15,10 +16,7 @@ namespace {
 // share one instruction (divpd on x86-64), which halves their cost.
 using pair = quorvanta::lanes::Width<2>::Vector;
 using lanes = quorvanta::lanes::Width<2>::Mask;
-
-pair select(lanes mask, pair if_set, pair if_clear) { return quorvanta::lanes::select(mask, if_set, if_clear); }
-
-pair magnitude(pair x) { return quorvanta::lanes::magnitude<pair, lanes>(x); }
+using quorvanta::method::negligible;
 
 }  // namespace
 
@@ -47,10 +45,10 @@ double finish_series(Series s) noexcept
         const pair ratios = pair{q, q} / pair{n1, n2};
 
         const double h1 = h - f;
-        const double f1 = std::fabs(f) <= 1e-15 ? 0.0 : f * ratios[0];
+        const double f1 = std::fabs(f) <= negligible ? 0.0 : f * ratios[0];
         const double k1 = slope_negligible ? 0.0 : k * negated_a2;
         const double h2 = h1 - f1;
-        const double f2 = std::fabs(f1) <= 1e-15 ? 0.0 : f1 * ratios[1];
+        const double f2 = std::fabs(f1) <= negligible ? 0.0 : f1 * ratios[1];
         const double k2 = slope_negligible ? 0.0 : k1 * negated_a2;
         const pair terms = pair{k1 * h1, k2 * h2} / pair{l + n1, n1 + n2};  // l + n is exactly 2j + 1
 
@@ -136,43 +134,38 @@ double finish_series(Series s) noexcept
 // is handed back to that loop, in the state it has reached.
 void finish_two_series(const Series& a, const Series& b, double& sum_a, double& sum_b) noexcept
 {
-    pair sum = {a.sum, b.sum}, f = {a.f, b.f}, k = {a.k, b.k}, h = {a.h, b.h};
-    const pair q = {a.q, b.q}, negated_a2 = {a.negated_a2, b.negated_a2}, tolerance = {a.tolerance, b.tolerance};
-    const lanes slope_negligible = {a.slope_negligible ? -1LL : 0LL, b.slope_negligible ? -1LL : 0LL};
-    const pair zero = {0.0, 0.0};
-    const pair f_guard = {1e-15, 1e-15};
+    using quorvanta::method::SeriesLanes;
+    // K's factor is -a^2, or +0 where the slope is negligible (K is +1 at
+    // first, so +0 from the first iteration on, as the one-case loop sets
+    // it).
+    auto factor = [](const Series& s) { return s.slope_negligible ? 0.0 : s.negated_a2; };
+    SeriesLanes<pair, lanes> s{{a.sum, b.sum}, {a.f, b.f},         {a.k, b.k},
+                               {a.h, b.h},     {a.q, b.q},         {factor(a), factor(b)},
+                               {a.tolerance, b.tolerance},         {-1LL, -1LL}};
     double l = 1.0;
-    lanes going_on = {-1LL, -1LL};
-    // One iteration of both lanes.
     auto step = [&]() {
-        h = h - f;
         const double n = l + 1.0;
-        const pair ratio = q / pair{n, n};
-        f = select(magnitude(f) <= f_guard, zero, f * ratio);
-        k = select(slope_negligible, zero, k * negated_a2);
-        const pair term = (k * h) / pair{l + n, l + n};
-        sum = sum + (pair)((lanes)term & going_on);
-        going_on = going_on & (magnitude(term) > tolerance);
+        quorvanta::method::series_step(s, pair{n, n}, pair{l + n, l + n});
         l = n;
     };
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < quorvanta::method::two_series_steps; ++i) {
         step();
-        if ((going_on[0] | going_on[1]) == 0) {
-            sum_a = sum[0];
-            sum_b = sum[1];
+        if ((s.going[0] | s.going[1]) == 0) {
+            sum_a = s.sum[0];
+            sum_b = s.sum[1];
             return;
         }
     }
     do {
         step();
-    } while ((going_on[0] & going_on[1]) != 0);
+    } while ((s.going[0] & s.going[1]) != 0);
     // At most one lane is still going: the single loop finishes it.
-    auto rest_of = [&](int lane, const Series& s) {
-        return going_on[lane] == 0 ? sum[lane]
-                                   : finish_series(Series{sum[lane], f[lane], k[lane], l, h[lane], s.q, s.negated_a2,
-                                                          s.tolerance, s.slope_negligible});
+    auto rest_of = [&](int lane, const Series& series) {
+        return s.going[lane] == 0 ? s.sum[lane]
+                                  : finish_series(Series{s.sum[lane], s.f[lane], s.k[lane], l, s.h[lane], series.q,
+                                                         series.negated_a2, series.tolerance,
+                                                         series.slope_negligible});
     };
     sum_a = rest_of(0, a);
     sum_b = rest_of(1, b);
 }
-

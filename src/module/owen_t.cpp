@@ -23,6 +23,7 @@
 #include "core.h"
 #include "extended_arithmetic.h"
 #include "math_functions.h"
+#include "method_steps.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ namespace {
 
 Series start_series(double v, double e, double q, double a2, double tolerance)
 {
-    return Series{v, e * q, 1.0, 1.0, v, q, -a2, tolerance, a2 <= 1e-15};
+    return Series{v, e * q, 1.0, 1.0, v, q, -a2, tolerance, a2 <= quorvanta::method::negligible};
 }
 
 bool series_runs(const Series& s) { return s.sum > s.tolerance; }
@@ -125,7 +126,7 @@ void set_up_series(Term& term, double w, double c, const TailExponential& known)
     const double a2 = a * a;
     double e = 0.0;
     double v = 1.0;
-    if (q < 87.0) {
+    if (q < quorvanta::method::exponent_limit) {
         e = q == known.y ? known.value : quorvanta::math::exp(-q);
         v = 1.0 - e;
     }
