@@ -27,6 +27,8 @@ set(QUORVANTA_BATCH_SOURCES
 set(QUORVANTA_ACCURATE_SOURCES
   ${PROJECT_SOURCE_DIR}/src/accurate/normal_distribution.cpp
   ${PROJECT_SOURCE_DIR}/src/accurate/logarithm.cpp
+  ${PROJECT_SOURCE_DIR}/src/accurate/normal_quantile.cpp
+  ${PROJECT_SOURCE_DIR}/src/accurate/log_density.cpp
   ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_general.cpp
   ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_short_rule.cpp
   ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_distribution.cpp)
@@ -83,4 +85,6 @@ function(quorvanta_add_layers suffix)
   set_target_properties(${static} PROPERTIES LINKER_LANGUAGE CXX)
   target_include_directories(${static} INTERFACE ${includes})
   target_compile_definitions(${static} INTERFACE QUORVANTA_PORTABLE_MATH=$<BOOL:${arg_PORTABLE_MATH}>)
+  # What links the layers may expand the catalogue of functions.
+  target_link_libraries(${static} INTERFACE quorvanta_catalogue)
 endfunction()

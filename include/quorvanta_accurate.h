@@ -65,6 +65,18 @@ QUORVANTA_ACCURATE_API double quorvanta_norm_logcdf(double x) QUORVANTA_ACCURATE
 /* phi(x) = exp(-x^2/2) / sqrt(2 pi), correctly rounded. */
 QUORVANTA_ACCURATE_API double quorvanta_norm_pdf(double x) QUORVANTA_ACCURATE_NOEXCEPT;
 
+/* log phi(x) = -x^2/2 - log sqrt(2 pi), correctly rounded, finite where
+ * phi underflows; -inf beyond |x| = 1.9e154, where it is below -1.8e308. */
+QUORVANTA_ACCURATE_API double quorvanta_norm_logpdf(double x) QUORVANTA_ACCURATE_NOEXCEPT;
+
+/* The quantiles, correctly rounded: Phi^-1(p) for p in [0, 1] (-inf at 0,
+ * +inf at 1, NaN outside); Q^-1(q), the upper-tail quantile, so that
+ * q = 1e-300 needs no 1 - q; and Phi^-1(e^y) for y <= 0 from the
+ * logarithm of the probability, which reaches quantiles of -1.9e154. */
+QUORVANTA_ACCURATE_API double quorvanta_norm_ppf(double p) QUORVANTA_ACCURATE_NOEXCEPT;
+QUORVANTA_ACCURATE_API double quorvanta_norm_isf(double q) QUORVANTA_ACCURATE_NOEXCEPT;
+QUORVANTA_ACCURATE_API double quorvanta_norm_ppf_log(double y) QUORVANTA_ACCURATE_NOEXCEPT;
+
 /* The natural logarithm, correctly rounded: -inf at +-0, NaN below 0. */
 QUORVANTA_ACCURATE_API double quorvanta_log(double x) QUORVANTA_ACCURATE_NOEXCEPT;
 
@@ -97,6 +109,10 @@ QUORVANTA_ACCURATE_API double quorvanta_bvn_rect(double a1, double b1, double a2
 /* The density phi2(x, y; rho), within 1 unit in the last place; 0 or
  * +inf (on the line) at rho = +-1. */
 QUORVANTA_ACCURATE_API double quorvanta_bvn_pdf(double x, double y, double rho) QUORVANTA_ACCURATE_NOEXCEPT;
+/* log phi2(x, y; rho), within 1 unit in the last place, finite wherever
+ * the density underflows and its logarithm is a double; +inf on the line
+ * and -inf off it at rho = +-1. */
+QUORVANTA_ACCURATE_API double quorvanta_bvn_logpdf(double x, double y, double rho) QUORVANTA_ACCURATE_NOEXCEPT;
 /* The gradient of Phi2 in (x, y, rho), written to gradient[0..2]:
  * phi(x) Phi((y - rho x)/s), phi(y) Phi((x - rho y)/s) and phi2(x, y; rho),
  * s = sqrt(1 - rho^2), each within 2 units in the last place. */

@@ -1,13 +1,14 @@
 // Writes the package's sources that list the library's functions, from
 // the catalogue (src/catalogue/functions.json):
-//   node generate_from_catalogue.mjs CATALOGUE MODULE_IN MODULE_OUT ASYNC_IN ASYNC_OUT
+//   node generate_from_catalogue.mjs CATALOGUE MODULE_IN MODULE_OUT ASYNC_IN ASYNC_OUT [IN OUT]...
 // MODULE_IN is quorvanta.js after CMake's configure step: the accurate
 // family's scalar and array functions are written where it marks them.
 // ASYNC_IN is quorvanta-async-core.js: NAMES, the functions a worker runs,
-// is written where it marks it.
+// is written where it marks it.  Each further IN (the asynchronous API's
+// entry points) gets the same names as its named exports.
 import { readFileSync, writeFileSync } from "node:fs";
 
-const [catalogueFile, moduleIn, moduleOut, asyncIn, asyncOut] = process.argv.slice(2);
+const [catalogueFile, moduleIn, moduleOut, asyncIn, asyncOut, ...entries] = process.argv.slice(2);
 const { functions } = JSON.parse(readFileSync(catalogueFile, "utf8"));
 const arities = { unary: 1, ternary: 3, quinary: 5 };
 
@@ -51,3 +52,6 @@ const module = functions.filter((f) => f.js !== null);
 const names = [...module.map((f) => f.js), ...module.filter((f) => f.shape !== "by_reference").map((f) => f.js + "Array")];
 const namesLine = `export const NAMES = ${JSON.stringify(names)};`;
 write(asyncOut, replaceMarker(readFileSync(asyncIn, "utf8"), "export const NAMES = CATALOGUE_NAMES;", namesLine, asyncIn));
+for (let i = 0; i + 1 < entries.length; i += 2) {
+  write(entries[i + 1], replaceMarker(readFileSync(entries[i], "utf8"), "CATALOGUE_EXPORTS", names.join(", "), entries[i]));
+}

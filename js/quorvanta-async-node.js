@@ -59,9 +59,6 @@ export function createAsync() {
 
 const standard = makeAsync(nodeWorker);
 
-export const {
-  terminate, bivnor, bivnormCdf, alnorm, normCdf, normSf, normLogcdf, normPdf,
-  bvnCdf, bvnSf, bvnLogcdf, bvnLogsf, bvnPdf, bvnRect,
-  bivnorArray, bivnormCdfArray, alnormArray, normCdfArray, normSfArray, normLogcdfArray, normPdfArray,
-  bvnCdfArray, bvnSfArray, bvnLogcdfArray, bvnLogsfArray, bvnPdfArray, bvnRectArray,
-} = standard;
+// Every function of the catalogue with a JavaScript name, and its array
+// form (written at build time).
+export const { terminate, CATALOGUE_EXPORTS } = standard;

@@ -25,11 +25,16 @@ export interface Async {
   normSf(x: number, options?: Options): Promise<number>;
   normLogcdf(x: number, options?: Options): Promise<number>;
   normPdf(x: number, options?: Options): Promise<number>;
+  normLogpdf(x: number, options?: Options): Promise<number>;
+  normPpf(p: number, options?: Options): Promise<number>;
+  normIsf(q: number, options?: Options): Promise<number>;
+  normPpfLog(y: number, options?: Options): Promise<number>;
   bvnCdf(x: number, y: number, rho: number, options?: Options): Promise<number>;
   bvnSf(h: number, k: number, rho: number, options?: Options): Promise<number>;
   bvnLogcdf(x: number, y: number, rho: number, options?: Options): Promise<number>;
   bvnLogsf(h: number, k: number, rho: number, options?: Options): Promise<number>;
   bvnPdf(x: number, y: number, rho: number, options?: Options): Promise<number>;
+  bvnLogpdf(x: number, y: number, rho: number, options?: Options): Promise<number>;
   bvnRect(a1: number, b1: number, a2: number, b2: number, rho: number, options?: Options): Promise<number>;
   bivnorArray: ArrayFunction3;
   bivnormCdfArray: ArrayFunction3;
@@ -38,11 +43,16 @@ export interface Async {
   normSfArray: ArrayFunction1;
   normLogcdfArray: ArrayFunction1;
   normPdfArray: ArrayFunction1;
+  normLogpdfArray: ArrayFunction1;
+  normPpfArray: ArrayFunction1;
+  normIsfArray: ArrayFunction1;
+  normPpfLogArray: ArrayFunction1;
   bvnCdfArray: ArrayFunction3;
   bvnSfArray: ArrayFunction3;
   bvnLogcdfArray: ArrayFunction3;
   bvnLogsfArray: ArrayFunction3;
   bvnPdfArray: ArrayFunction3;
+  bvnLogpdfArray: ArrayFunction3;
   bvnRectArray(a1: Numbers, b1: Numbers, a2: Numbers, b2: Numbers, rho: Numbers,
     options?: Options & { out?: null }): Promise<Float64Array<ArrayBuffer>>;
   /** Ends the worker; calls still waiting reject.  The next call starts a new one. */
@@ -56,6 +66,10 @@ export declare const bivnor: Async["bivnor"], bivnormCdf: Async["bivnormCdf"], a
   normCdf: Async["normCdf"], normSf: Async["normSf"], normLogcdf: Async["normLogcdf"], normPdf: Async["normPdf"],
   bvnCdf: Async["bvnCdf"], bvnSf: Async["bvnSf"], bvnLogcdf: Async["bvnLogcdf"], bvnLogsf: Async["bvnLogsf"],
   bvnPdf: Async["bvnPdf"], bvnRect: Async["bvnRect"], bivnorArray: Async["bivnorArray"],
+  normLogpdf: Async["normLogpdf"], normPpf: Async["normPpf"], normIsf: Async["normIsf"],
+  normPpfLog: Async["normPpfLog"], bvnLogpdf: Async["bvnLogpdf"], normLogpdfArray: Async["normLogpdfArray"],
+  normPpfArray: Async["normPpfArray"], normIsfArray: Async["normIsfArray"], normPpfLogArray: Async["normPpfLogArray"],
+  bvnLogpdfArray: Async["bvnLogpdfArray"],
   bivnormCdfArray: Async["bivnormCdfArray"], alnormArray: Async["alnormArray"], normCdfArray: Async["normCdfArray"],
   normSfArray: Async["normSfArray"], normLogcdfArray: Async["normLogcdfArray"], normPdfArray: Async["normPdfArray"],
   bvnCdfArray: Async["bvnCdfArray"], bvnSfArray: Async["bvnSfArray"], bvnLogcdfArray: Async["bvnLogcdfArray"],

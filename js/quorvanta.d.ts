@@ -38,6 +38,14 @@ export declare function normLogcdf(x: number): number;
 /** The standard normal density, correctly rounded. */
 export declare function normPdf(x: number): number;
 /** normCdf element by element; written into out when given. */
+/** log phi(x), correctly rounded; finite where phi underflows. */
+export declare function normLogpdf(x: number): number;
+/** Phi^-1(p), correctly rounded: -Infinity at 0, Infinity at 1, NaN outside [0, 1]. */
+export declare function normPpf(p: number): number;
+/** Q^-1(q), the upper-tail quantile, correctly rounded (no 1 - q for tiny q). */
+export declare function normIsf(q: number): number;
+/** Phi^-1(e^y) from the logarithm y <= 0 of the probability, correctly rounded. */
+export declare function normPpfLog(y: number): number;
 export declare function normCdfArray(x: Numbers, out?: null): Float64Array<ArrayBuffer>;
 export declare function normCdfArray<T extends Out>(x: Numbers, out: T): T;
 /** normSf element by element. */
@@ -49,6 +57,14 @@ export declare function normLogcdfArray<T extends Out>(x: Numbers, out: T): T;
 /** normPdf element by element. */
 export declare function normPdfArray(x: Numbers, out?: null): Float64Array<ArrayBuffer>;
 export declare function normPdfArray<T extends Out>(x: Numbers, out: T): T;
+export declare function normLogpdfArray(x: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function normLogpdfArray<T extends Out>(x: Numbers, out: T): T;
+export declare function normPpfArray(p: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function normPpfArray<T extends Out>(p: Numbers, out: T): T;
+export declare function normIsfArray(q: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function normIsfArray<T extends Out>(q: Numbers, out: T): T;
+export declare function normPpfLogArray(y: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function normPpfLogArray<T extends Out>(y: Numbers, out: T): T;
 
 /** A double's bit pattern as the evaluator prints it, e.g. "0x3FB000EC7838AE5C". */
 export declare function bitPattern(value: number): string;
@@ -61,6 +77,8 @@ export declare function bvnSf(h: number, k: number, rho: number): number;
 export declare function bvnLogcdf(x: number, y: number, rho: number): number;
 export declare function bvnLogsf(h: number, k: number, rho: number): number;
 export declare function bvnPdf(x: number, y: number, rho: number): number;
+/** log phi2(x, y; rho), within one unit in the last place; finite where the density underflows. */
+export declare function bvnLogpdf(x: number, y: number, rho: number): number;
 export declare function bvnRect(a1: number, b1: number, a2: number, b2: number, rho: number): number;
 export declare function bvnCdfArray(x: Numbers, y: Numbers, rho: Numbers, out?: null): Float64Array<ArrayBuffer>;
 export declare function bvnCdfArray<T extends Out>(x: Numbers, y: Numbers, rho: Numbers, out: T): T;
@@ -72,6 +90,8 @@ export declare function bvnLogsfArray(h: Numbers, k: Numbers, rho: Numbers, out?
 export declare function bvnLogsfArray<T extends Out>(h: Numbers, k: Numbers, rho: Numbers, out: T): T;
 export declare function bvnPdfArray(x: Numbers, y: Numbers, rho: Numbers, out?: null): Float64Array<ArrayBuffer>;
 export declare function bvnPdfArray<T extends Out>(x: Numbers, y: Numbers, rho: Numbers, out: T): T;
+export declare function bvnLogpdfArray(x: Numbers, y: Numbers, rho: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function bvnLogpdfArray<T extends Out>(x: Numbers, y: Numbers, rho: Numbers, out: T): T;
 export declare function bvnRectArray(a1: Numbers, b1: Numbers, a2: Numbers, b2: Numbers,
   rho: Numbers, out?: null): Float64Array<ArrayBuffer>;
 export declare function bvnRectArray<T extends Out>(a1: Numbers, b1: Numbers, a2: Numbers, b2: Numbers,

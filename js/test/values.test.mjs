@@ -9,7 +9,8 @@ import { test } from "node:test";
 
 import * as quorvanta from "quorvanta";
 import { alnorm, alnormArray, bitPattern, bivnor, bivnorArray, bivnormCdf, bivnormCdfArray,
-  bvnCdfArray, bvnLogcdfArray, bvnPdfArray, bvnRectArray, normCdfArray, normLogcdfArray, normPdfArray,
+  bvnCdfArray, bvnLogcdfArray, bvnLogpdfArray, bvnPdfArray, bvnRectArray, normCdfArray, normIsfArray, normLogcdfArray,
+  normLogpdfArray, normPdfArray, normPpfArray, normPpfLogArray,
   normSfArray, shortestDecimal } from "quorvanta";
 import { ANY_NAN, bits, fromBits, generatedCases, readCases, referenceRows, sameBits } from "./support.mjs";
 
@@ -301,9 +302,15 @@ test("the golden files: both families with the x86-64 build's bits", (t) => {
     norm_sf: (x) => normSfArray(x),
     norm_logcdf: (x) => normLogcdfArray(x),
     norm_pdf: (x) => normPdfArray(x),
+    norm_logpdf: (x) => normLogpdfArray(x),
+    norm_ppf: (p) => normPpfArray(p),
+    norm_isf: (q) => normIsfArray(q),
+    norm_ppf_log: (y) => normPpfLogArray(y),
     bvn_cdf: (x, y, rho) => bvnCdfArray(x, y, rho),
     bvn_logcdf: (x, y, rho) => bvnLogcdfArray(x, y, rho),
     bvn_pdf: (x, y, rho) => bvnPdfArray(x, y, rho),
+    bvn_logpdf: (x, y, rho) => bvnLogpdfArray(x, y, rho),
     bvn_rect: (a1, b1, a2, b2, rho) => bvnRectArray(a1, b1, a2, b2, rho),
-  }, ["norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "log", "bvn_cdf", "bvn_logcdf", "bvn_pdf", "bvn_rect"]);
+  }, ["norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "norm_logpdf", "norm_ppf", "norm_isf", "norm_ppf_log", "log",
+    "bvn_cdf", "bvn_logcdf", "bvn_pdf", "bvn_logpdf", "bvn_rect"]);
 });

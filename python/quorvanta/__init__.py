@@ -11,9 +11,11 @@ distribution, to the last bit, as numpy functions.
 
 Beside them, the accurate family gives true probabilities: correctly
 rounded ``norm_cdf`` (also ``ndtr``), ``norm_sf``, ``norm_logcdf`` (also
-``log_ndtr``) and ``norm_pdf``; and within one unit in the last place the
-bivariate ``bvn_cdf``, ``bvn_sf``, ``bvn_logcdf``, ``bvn_logsf``,
-``bvn_rect`` and ``bvn_pdf``.
+``log_ndtr``), ``norm_pdf`` and ``norm_logpdf``, the quantiles
+``norm_ppf`` (also ``ndtri``), ``norm_isf`` and ``norm_ppf_log`` (also
+``ndtri_exp``); and within one unit in the last place the bivariate
+``bvn_cdf``, ``bvn_sf``, ``bvn_logcdf``, ``bvn_logsf``, ``bvn_rect``,
+``bvn_pdf`` and ``bvn_logpdf``.
 
     >>> quorvanta.norm_sf(10.0)              # relative accuracy in the tail
     7.619853024160525e-24
@@ -43,8 +45,9 @@ from ._threads import _evaluate, _thread_count
 from ._ufuncs import __version__
 
 __all__ = ["alnorm", "bivnor", "bivnorm_cdf",
-           "norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "ndtr", "log_ndtr",
-           "bvn_cdf", "bvn_sf", "bvn_logcdf", "bvn_logsf", "bvn_pdf", "bvn_rect",
+           "norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "norm_logpdf", "ndtr", "log_ndtr",
+           "norm_ppf", "norm_isf", "norm_ppf_log", "ndtri", "ndtri_exp",
+           "bvn_cdf", "bvn_sf", "bvn_logcdf", "bvn_logsf", "bvn_pdf", "bvn_logpdf", "bvn_rect",
            "__version__"]
 
 
@@ -279,8 +282,61 @@ def norm_pdf(x, out=None, *, threads=1, **keywords):
     return _unary(norm_pdf, _ufuncs.norm_pdf, x, out, threads)
 
 
+def norm_logpdf(x, out=None, *, threads=1, **keywords):
+    """log phi(x) = -x^2/2 - log sqrt(2 pi), correctly rounded
+    (``scipy.stats.norm.logpdf``): finite where the density underflows,
+    -inf only beyond |x| = 1.9e154, where the value is below the doubles.
+    Arguments as for norm_cdf.
+
+    Cost: about 0.02 microseconds an element.
+    """
+    if keywords or type(out) is tuple:
+        return _with_keywords(_ufuncs.norm_logpdf, (x,), out, threads, keywords)
+    return _unary(norm_logpdf, _ufuncs.norm_logpdf, x, out, threads)
+
+
+def norm_ppf(p, out=None, *, threads=1, **keywords):
+    """The standard normal quantile Phi^-1(p), correctly rounded
+    (``scipy.special.ndtri``, ``scipy.stats.norm.ppf``): -inf at 0, +inf at
+    1, NaN outside [0, 1]; subnormal probabilities included.  ``ndtri`` is
+    another name for it.  Arguments as for norm_cdf.
+
+    Cost: about 1 microsecond an element.
+    """
+    if keywords or type(out) is tuple:
+        return _with_keywords(_ufuncs.norm_ppf, (p,), out, threads, keywords)
+    return _unary(norm_ppf, _ufuncs.norm_ppf, p, out, threads)
+
+
+def norm_isf(q, out=None, *, threads=1, **keywords):
+    """The upper-tail quantile Q^-1(q), the x with P(X > x) = q, correctly
+    rounded (``scipy.stats.norm.isf``): q = 1e-300 needs no 1 - q.
+    Arguments as for norm_cdf.
+
+    Cost: about 1 microsecond an element.
+    """
+    if keywords or type(out) is tuple:
+        return _with_keywords(_ufuncs.norm_isf, (q,), out, threads, keywords)
+    return _unary(norm_isf, _ufuncs.norm_isf, q, out, threads)
+
+
+def norm_ppf_log(y, out=None, *, threads=1, **keywords):
+    """The quantile from the logarithm of the probability, Phi^-1(e^y) for
+    y <= 0, correctly rounded (``scipy.special.ndtri_exp``): finite for
+    every finite y, down to quantiles of -1.9e154; +inf at 0, NaN above.
+    ``ndtri_exp`` is another name for it.  Arguments as for norm_cdf.
+
+    Cost: about 1 microsecond an element.
+    """
+    if keywords or type(out) is tuple:
+        return _with_keywords(_ufuncs.norm_ppf_log, (y,), out, threads, keywords)
+    return _unary(norm_ppf_log, _ufuncs.norm_ppf_log, y, out, threads)
+
+
 ndtr = norm_cdf
 log_ndtr = norm_logcdf
+ndtri = norm_ppf
+ndtri_exp = norm_ppf_log
 
 
 # ---- the accurate family: the bivariate normal distribution ---------------
@@ -360,6 +416,16 @@ def bvn_pdf(x, y, rho, out=None, *, threads=1, **keywords):
     Cost: about 0.1 microseconds an element.
     """
     return _accurate_bivariate(bvn_pdf, _ufuncs.bvn_pdf, (x, y, rho), out, threads, keywords)
+
+
+def bvn_logpdf(x, y, rho, out=None, *, threads=1, **keywords):
+    """log phi2(x, y; rho), within one unit in the last place: finite where
+    the density underflows (+inf on the line and -inf off it at rho =
+    +-1).
+
+    Cost: about 0.4 microseconds an element.
+    """
+    return _accurate_bivariate(bvn_logpdf, _ufuncs.bvn_logpdf, (x, y, rho), out, threads, keywords)
 
 
 def bvn_rect(a1, b1, a2, b2, rho, out=None, *, threads=1, **keywords):

@@ -101,7 +101,8 @@ def accurate_library():
     if not path:
         pytest.skip("QUORVANTA_MODULE (the path of libquorvanta.so.1) is not set")
     library = ctypes.CDLL(str(Path(path).parent / "libquorvanta_accurate.so.1"))
-    for name in ("norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "log"):
+    for name in ("norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "norm_logpdf", "norm_ppf", "norm_isf",
+                 "norm_ppf_log", "log"):
         function = getattr(library, "quorvanta_" + name)
         function.argtypes = [ctypes.c_double]
         function.restype = ctypes.c_double

@@ -8,7 +8,8 @@ import pytest
 import quorvanta
 from conftest import bits, same_bits
 
-FUNCTIONS = ["norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf"]
+FUNCTIONS = ["norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "norm_logpdf"]
+QUANTILES = ["norm_ppf", "norm_isf", "norm_ppf_log"]
 
 
 def arguments(count, seed):
@@ -44,12 +45,29 @@ def test_arrays_threads_and_strides_give_the_librarys_bits(name, accurate_librar
     assert bits(function(float(x[7]))) == bits(expected[7])
 
 
+@pytest.mark.parametrize("name", QUANTILES)
+def test_quantiles_give_the_librarys_bits(name, accurate_library):
+    generator = np.random.default_rng(sum(map(ord, name)))
+    p = np.concatenate([generator.uniform(0, 1, 3000), 10.0 ** -generator.uniform(0, 320, 3000),
+                        [0.0, 0.5, 1.0, np.nan, -0.5, 1.5, 5e-324]])
+    x = -p * 100 if name == "norm_ppf_log" else p
+    reference = getattr(accurate_library, "quorvanta_" + name)
+    expected = np.fromiter(map(reference, x.tolist()), np.float64, x.size)
+    with np.errstate(all="ignore"):
+        assert same_bits(getattr(quorvanta, name)(x), expected)
+        assert same_bits(getattr(quorvanta, name)(x, threads=4), expected)
+
+
 @pytest.mark.parametrize("value,name,pattern", [
     (1.0, "norm_cdf", 0x3FEAEC4BD120D37D),      # 0.8413447460685429
     (10.0, "norm_sf", 0x3B226C75E84FB10D),      # 7.619853024160525e-24, no cancellation
     (-1e5, "norm_logcdf", 0xC1F2A05F20C6E8EA),  # finite where Phi underflows
     (0.0, "norm_pdf", 0x3FD9884533D43651),      # 1/sqrt(2 pi)
     (38.5, "norm_pdf", 0x000000000000000B),     # a subnormal result
+    (40.0, "norm_logpdf", 0xC0890759FC721930),  # -800.9189385332047, where phi underflows
+    (0.975, "norm_ppf", 0x3FFF5C0331EEFF83),    # 1.9599639845400538
+    (1e-300, "norm_isf", 0x404286074064C26E),   # 37.0470962993612, no 1 - q
+    (-1e5, "norm_ppf_log", 0xC07BF32A928FD59B), # -447.1978936785251, where e^y underflows
 ])
 def test_values_a_scipy_user_checks(value, name, pattern):
     assert bits(getattr(quorvanta, name)(value)) == pattern
@@ -58,6 +76,11 @@ def test_values_a_scipy_user_checks(value, name, pattern):
 def test_aliases_and_the_complement():
     assert quorvanta.ndtr is quorvanta.norm_cdf
     assert quorvanta.log_ndtr is quorvanta.norm_logcdf
+    assert quorvanta.ndtri is quorvanta.norm_ppf
+    assert quorvanta.ndtri_exp is quorvanta.norm_ppf_log
+    p = np.linspace(0.001, 0.999, 999)
+    p = p[p != 0.5]  # where the two are +0 and -0
+    assert same_bits(quorvanta.norm_ppf(p), -quorvanta.norm_isf(p))
     x = np.linspace(-30, 30, 1001)
     assert same_bits(quorvanta.norm_sf(x), quorvanta.norm_cdf(-x))
     # Where 1 - Phi has no digits left, Q still has all of them.

@@ -88,9 +88,9 @@ def test_the_golden_file():
                      orthants[:2000])
 
 
-ACCURATE = {"norm_cdf": quorvanta.norm_cdf, "norm_sf": quorvanta.norm_sf, "norm_logcdf": quorvanta.norm_logcdf,
-            "norm_pdf": quorvanta.norm_pdf, "bvn_cdf": quorvanta.bvn_cdf, "bvn_logcdf": quorvanta.bvn_logcdf,
-            "bvn_pdf": quorvanta.bvn_pdf, "bvn_rect": quorvanta.bvn_rect}
+ACCURATE = {name: getattr(quorvanta, name) for name in [
+    "norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "norm_logpdf", "norm_ppf", "norm_isf", "norm_ppf_log",
+    "bvn_cdf", "bvn_logcdf", "bvn_pdf", "bvn_logpdf", "bvn_rect"]}
 
 
 def test_the_accurate_golden_file():

@@ -76,9 +76,27 @@ pnormal <- function(q, lower.tail = TRUE, log.p = FALSE, threads = 1L) {
   }
 }
 
-dnormal <- function(x, threads = 1L) {
+dnormal <- function(x, log = FALSE, threads = 1L) {
   check_numeric(x, "x", "dnormal")
-  .Call(C_quorvanta_accurate, x, "norm_pdf", thread_count(threads, "dnormal"))
+  logarithm <- flag(log, "log", "dnormal")
+  .Call(C_quorvanta_accurate, x, if (logarithm) "norm_logpdf" else "norm_pdf", thread_count(threads, "dnormal"))
+}
+
+# The quantiles, as qnorm takes its arguments: Phi^-1(p), Q^-1(p) for the
+# upper tail, and from log p (log Q^-1 is -Phi^-1 of the same logarithm,
+# exactly: negation only flips the sign).
+qnormal <- function(p, lower.tail = TRUE, log.p = FALSE, threads = 1L) {
+  check_numeric(p, "p", "qnormal")
+  lower <- flag(lower.tail, "lower.tail", "qnormal")
+  logarithm <- flag(log.p, "log.p", "qnormal")
+  count <- thread_count(threads, "qnormal")
+  result <- if (logarithm) {
+    value <- .Call(C_quorvanta_accurate, p, "norm_ppf_log", count)
+    if (lower) value else -value
+  } else {
+    .Call(C_quorvanta_accurate, p, if (lower) "norm_ppf" else "norm_isf", count)
+  }
+  warn_nan(result, p)
 }
 
 # The accurate family's bivariate normal distribution: each result within
@@ -110,12 +128,14 @@ pbvn <- function(x, y, rho = 0, lower.tail = TRUE, log.p = FALSE, threads = 1L) 
            limits$x, limits$y, rho)
 }
 
-dbvn <- function(x, y, rho = 0, threads = 1L) {
+dbvn <- function(x, y, rho = 0, log = FALSE, threads = 1L) {
   limits <- limits_from_matrix(x, if (missing(y)) NULL else y, "dbvn")
   check_numeric(limits$x, "x", "dbvn")
   check_numeric(limits$y, "y", "dbvn")
   check_numeric(rho, "rho", "dbvn")
-  warn_nan(.Call(C_quorvanta_bvn, list(limits$x, limits$y, rho), "bvn_pdf", thread_count(threads, "dbvn")),
+  logarithm <- flag(log, "log", "dbvn")
+  warn_nan(.Call(C_quorvanta_bvn, list(limits$x, limits$y, rho), if (logarithm) "bvn_logpdf" else "bvn_pdf",
+                 thread_count(threads, "dbvn")),
            limits$x, limits$y, rho)
 }
 

@@ -13,7 +13,7 @@
 }
 \usage{
 pbvn(x, y, rho = 0, lower.tail = TRUE, log.p = FALSE, threads = 1L)
-dbvn(x, y, rho = 0, threads = 1L)
+dbvn(x, y, rho = 0, log = FALSE, threads = 1L)
 pbvnrect(a1, b1, a2, b2, rho = 0, threads = 1L)
 }
 \arguments{
@@ -25,6 +25,8 @@ pbvnrect(a1, b1, a2, b2, rho = 0, threads = 1L)
     orthant P(X > x, Y > y).}
   \item{log.p}{if \code{TRUE}, the natural logarithm of the probability,
     finite wherever the probability is positive, also where it underflows.}
+  \item{log}{if \code{TRUE}, the natural logarithm of the density, within
+    one unit in the last place, finite where the density underflows.}
   \item{a1, b1, a2, b2}{the rectangle a1 < X <= b1, a2 < Y <= b2.}
   \item{threads}{as for \code{\link{bivnor}}.}
 }

@@ -19,7 +19,8 @@
     \code{\link{alnorm}} \tab Hill's normal tail area (the module's) \cr
     \code{\link{bivnor}}, \code{\link{pbivnor}} \tab Donnelly's bivariate normal orthants (the module's) \cr
     \code{\link{pnormal}} \tab the normal distribution function, its complement and logarithms, correctly rounded \cr
-    \code{\link{dnormal}} \tab the normal density, correctly rounded \cr
+    \code{\link{dnormal}} \tab the normal density or its logarithm, correctly rounded \cr
+    \code{\link{qnormal}} \tab the normal quantiles, correctly rounded \cr
     \code{\link{pbvn}} \tab the bivariate normal distribution function, upper orthant and logarithms \cr
     \code{\link{dbvn}} \tab the bivariate normal density \cr
     \code{\link{pbvnrect}} \tab the probability of a rectangle \cr

@@ -11,6 +11,10 @@ double lower_tail_probability(double x) noexcept;      // Phi(x)
 double log_lower_tail_probability(double x) noexcept;  // log Phi(x)
 double normal_density(double x) noexcept;              // phi(x)
 double logarithm(double x) noexcept;                   // log(x)
+double log_normal_density(double x) noexcept;          // log phi(x)
+double upper_quantile(double q) noexcept;              // Q^-1(q)
+double lower_quantile(double p) noexcept;              // Phi^-1(p)
+double lower_quantile_of_log(double y) noexcept;       // Phi^-1(e^y)
 
 // The bivariate normal distribution (bivariate_distribution.cpp).
 double bivariate_lower_orthant(double x, double y, double rho) noexcept;  // P(X <= x, Y <= y)
@@ -19,6 +23,7 @@ double log_bivariate_lower_orthant(double x, double y, double rho) noexcept;
 double log_bivariate_upper_orthant(double h, double k, double rho) noexcept;
 double bivariate_rectangle(double a1, double b1, double a2, double b2, double rho) noexcept;
 double bivariate_density(double x, double y, double rho) noexcept;
+double log_bivariate_density(double x, double y, double rho) noexcept;
 void bivariate_gradient(double x, double y, double rho, double gradient[3]) noexcept;
 
 // Phi2 and its logarithm by each of its two methods alone, for the tests
@@ -37,6 +42,10 @@ quorvanta::extended::DoublePair log_parts(double x) noexcept;
 // F(z) = exp(z^2/2) Q(z) unrounded, within 2^-72 relative, for
 // 0 <= z < 40 (normal_distribution.cpp's fast path).
 quorvanta::extended::DoublePair mills_parts(double z) noexcept;
+
+// exp(-z^2/2) = (hi + lo) 2^scale within 2^-66.4, unrounded; false where
+// the result is near the subnormal range (normal_distribution.cpp).
+bool gaussian_parts(double z, quorvanta::extended::DoublePair& factor, int& scale) noexcept;
 
 }  // namespace quorvanta::accurate
 

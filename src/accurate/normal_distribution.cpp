@@ -50,6 +50,7 @@
 #include "double_double.h"
 #include "extended_arithmetic.h"
 #include "portable_math.h"
+#include "normal_wide.h"
 #include "wide_elementary.h"
 
 namespace quorvanta::accurate {
@@ -268,13 +269,13 @@ Wide half_square(double z)
     return scaled(w * w, -1);
 }
 
-// phi(z) = exp(-z^2/2) / sqrt(2 pi), for |z| <= 40.
-Wide density(double z) { return wide_exp(negated(half_square(z))) * inverse_sqrt_2pi(); }
+// phi(w) = exp(-w^2/2) / sqrt(2 pi), for |w| <= 40; w^2 is exact for
+// arguments of up to 96 bits (a double, or a midpoint between two).
+Wide density(const Wide& w) { return wide_exp(negated(scaled(w * w, -1))) * inverse_sqrt_2pi(); }
 
-// S(z) of the series, |z| <= 5.
-Wide series(double z)
+// S(w) of the series, |w| <= 5.
+Wide series(const Wide& w)
 {
-    const Wide w = to_wide(z);
     const Wide w2 = w * w;
     Wide term = w;
     Wide sum = w;
@@ -287,11 +288,11 @@ Wide series(double z)
     }
 }
 
-// Mills' ratio R(z) = Q(z) / phi(z) for z >= 5.
-Wide mills_ratio(double z)
+// Mills' ratio R(w) = Q(w) / phi(w) for w >= 5, z a double within a unit
+// of w (it sets the number of levels).
+Wide mills_ratio(const Wide& w, double z)
 {
-    const Wide w = to_wide(z);
-    const int levels = static_cast<int>(6000.0 / (z * z)) + 30;
+    const int levels = z > 1e4 ? 30 : static_cast<int>(6000.0 / (z * z)) + 30;
     // A_n = z A_{n-1} + a_n A_{n-2}, likewise B, with a_1 = 1, a_n = n - 1.
     Wide a_before = to_wide(1.0), a_now = wide_zero();
     Wide b_before = wide_zero(), b_now = to_wide(1.0);
@@ -315,18 +316,23 @@ Wide mills_ratio(double z)
     return a_now / b_now;
 }
 
-// Q(x) in wide precision, for |x| <= 40.
-Wide upper_tail(double x)
+Wide mills_ratio(double z) { return mills_ratio(to_wide(z), z); }
+
+// Q(w) in wide precision, for |w| <= 40, x a double within a unit of w.
+Wide upper_tail(const Wide& w, double x)
 {
     const double z = x < 0 ? -x : x;
+    const Wide magnitude = x < 0 ? negated(w) : w;
     if (z <= 5.0) {
-        const Wide product = density(z) * series(z);
+        const Wide product = density(magnitude) * series(magnitude);
         const Wide half = to_wide(0.5);
         return x < 0 ? half + product : half - product;
     }
-    const Wide small = density(z) * mills_ratio(z);
+    const Wide small = density(magnitude) * mills_ratio(magnitude, z);
     return x < 0 ? to_wide(1.0) - small : small;
 }
+
+Wide upper_tail(double x) { return upper_tail(to_wide(x), x); }
 
 // log Phi(-z) for z >= 2^96: -z^2/2 - log(z sqrt(2 pi)) - ..., where the
 // terms after the first are below 2^-190 of it (log(z)/z^2 < 2^-185), too
@@ -354,6 +360,23 @@ double log_lower_tail_far(double z)
 }  // namespace
 
 DoublePair mills_parts(double z) noexcept { return mills_function(z); }
+
+bool gaussian_parts(double z, DoublePair& factor, int& scale) noexcept { return gaussian_factor(z, factor, scale); }
+
+Wide wide_upper_tail(const Wide& w, double x) { return upper_tail(w, x); }
+
+// log Q(w) for w >= 0 up to 2^511, z a double within a unit of w: the log
+// of the series' or the fraction's Q where Q is a normal double's size
+// (w <= 37), else -w^2/2 - log sqrt(2 pi) + log R(w), all of one sign.
+Wide wide_log_upper_tail(const Wide& w, double z)
+{
+    if (z <= 37.0) {
+        return wide_log(upper_tail(w, z));
+    }
+    return negated(scaled(w * w, -1)) - log_sqrt_2pi() + wide_log(mills_ratio(w, z));
+}
+
+Wide wide_log_sqrt_2pi() { return log_sqrt_2pi(); }
 
 double upper_tail_probability(double x) noexcept
 {
@@ -424,7 +447,7 @@ double normal_density(double x) noexcept
         round_scaled(dd::multiply(factor, DoublePair{0x1.9884533d43651p-2, -0x1.cbc0d30ebfd15p-56}), scale, result)) {
         return result;
     }
-    return round_wide(density(x));
+    return round_wide(density(to_wide(x)));
 }
 
 }  // namespace quorvanta::accurate

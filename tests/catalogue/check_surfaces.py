@@ -42,12 +42,15 @@ def main():
             declared(r"^QUORVANTA_ACCURATE_API\s+\w+\s+(quorvanta_\w+)\(", read("include/quorvanta_accurate.h")))
 
     python = {f["python"] for f in functions if f["python"]}
-    aliases = {"ndtr", "log_ndtr"}
+    aliases = {alias for f in functions for alias in f.get("python_aliases", [])}
     init = read("python/quorvanta/__init__.py")
     all_names = set(re.findall(r'"(\w+)"', re.search(r"__all__ = \[(.*?)\]", init, re.S).group(1)))
     compare("python/quorvanta/__init__.py __all__", python | aliases | {"__version__"}, all_names)
     compare("python/quorvanta/__init__.py", python, declared(r"^def ([a-z]\w+)\(", init))
-    compare("python/quorvanta/__init__.pyi", python, declared(r"^def ([a-z]\w+)\(", read("python/quorvanta/__init__.pyi")))
+    stub = read("python/quorvanta/__init__.pyi")
+    compare("python/quorvanta/__init__.pyi", python, declared(r"^def ([a-z]\w+)\(", stub))
+    compare("python/quorvanta/__init__.py aliases", aliases, declared(r"^(\w+) = \w+$", init) - {"__all__"})
+    compare("python/quorvanta/__init__.pyi aliases", aliases, declared(r"^(\w+) = \w+$", stub))
 
     r = {re.match(r"(\w+)\(", f["r"]).group(1) for f in functions if f["r"]}
     namespace = re.search(r"export\((.*?)\)", read("r/NAMESPACE"), re.S).group(1)

@@ -12,36 +12,31 @@
 
 namespace qvgolden {
 
-inline double call_bivnor(const double* a) { return bivnor(a[0], a[1], a[2]); }
+// Every function of the catalogue (quorvanta_catalogue.inc) with one
+// result, called from its arguments as doubles.
+template <auto F>
+double call_unary(const double* a) { return F(a[0]); }
+template <auto F>
+double call_ternary(const double* a) { return F(a[0], a[1], a[2]); }
+template <auto F>
+double call_quinary(const double* a) { return F(a[0], a[1], a[2], a[3], a[4]); }
 inline double call_alnorm(const double* a) { return alnorm(a[0], static_cast<std::int32_t>(a[1])); }
-inline double call_norm_cdf(const double* a) { return quorvanta_norm_cdf(a[0]); }
-inline double call_norm_sf(const double* a) { return quorvanta_norm_sf(a[0]); }
-inline double call_norm_logcdf(const double* a) { return quorvanta_norm_logcdf(a[0]); }
-inline double call_norm_pdf(const double* a) { return quorvanta_norm_pdf(a[0]); }
-inline double call_log(const double* a) { return quorvanta_log(a[0]); }
-inline double call_bvn_cdf(const double* a) { return quorvanta_bvn_cdf(a[0], a[1], a[2]); }
-inline double call_bvn_sf(const double* a) { return quorvanta_bvn_sf(a[0], a[1], a[2]); }
-inline double call_bvn_logcdf(const double* a) { return quorvanta_bvn_logcdf(a[0], a[1], a[2]); }
-inline double call_bvn_logsf(const double* a) { return quorvanta_bvn_logsf(a[0], a[1], a[2]); }
-inline double call_bvn_pdf(const double* a) { return quorvanta_bvn_pdf(a[0], a[1], a[2]); }
-inline double call_bvn_rect(const double* a) { return quorvanta_bvn_rect(a[0], a[1], a[2], a[3], a[4]); }
 
+#define QUORVANTA_GOLDEN_alnorm(name, symbol) {#name, 2, call_alnorm},
+#define QUORVANTA_GOLDEN_orthant(name, symbol) {#name, 3, call_ternary<&symbol>},
+#define QUORVANTA_GOLDEN_unary(name, symbol) {#name, 1, call_unary<&symbol>},
+#define QUORVANTA_GOLDEN_ternary(name, symbol) {#name, 3, call_ternary<&symbol>},
+#define QUORVANTA_GOLDEN_quinary(name, symbol) {#name, 5, call_quinary<&symbol>},
+#define QUORVANTA_GOLDEN_lower_orthant(name, symbol)
+#define QUORVANTA_GOLDEN_by_reference(name, symbol)
+#define QUORVANTA_GOLDEN_gradient(name, symbol)
+#define QUORVANTA_FUNCTION(name, symbol, family, shape, python, js, arguments, summary) \
+    QUORVANTA_GOLDEN_##shape(name, symbol)
 inline constexpr qv_golden_function functions[] = {
-    {"bivnor", 3, call_bivnor},
-    {"alnorm", 2, call_alnorm},
-    {"norm_cdf", 1, call_norm_cdf},
-    {"norm_sf", 1, call_norm_sf},
-    {"norm_logcdf", 1, call_norm_logcdf},
-    {"norm_pdf", 1, call_norm_pdf},
-    {"log", 1, call_log},
-    {"bvn_cdf", 3, call_bvn_cdf},
-    {"bvn_sf", 3, call_bvn_sf},
-    {"bvn_logcdf", 3, call_bvn_logcdf},
-    {"bvn_logsf", 3, call_bvn_logsf},
-    {"bvn_pdf", 3, call_bvn_pdf},
-    {"bvn_rect", 5, call_bvn_rect},
+#include "quorvanta_catalogue.inc"
     {nullptr, 0, nullptr},
 };
+#undef QUORVANTA_FUNCTION
 
 }  // namespace qvgolden
 

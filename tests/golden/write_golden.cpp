@@ -7,9 +7,11 @@
 //   the accurate family's: arguments of one variable over every path
 //     (typical values, the tails, the underflow ends, the switch at 5, tiny
 //     and huge magnitudes, raw bit patterns) through norm_cdf, norm_sf,
-//     norm_logcdf, norm_pdf and log of the magnitude, then for one argument
-//     in 50 a bivariate case through bvn_cdf, bvn_logcdf, bvn_pdf and the
-//     rectangle (x, x + |y|/8] x (y, y + 1/16].
+//     norm_logcdf, norm_pdf, norm_logpdf and log of the magnitude, for one
+//     argument in five a probability of any size through the quantiles,
+//     then for one argument in 50 a bivariate case through bvn_cdf,
+//     bvn_logcdf, bvn_pdf, bvn_logpdf and the rectangle (x, x + |y|/8] x
+//     (y, y + 1/16].
 // Every comparison of another build, processor or package reads them.
 // usage: write_golden TABLE MODULE_FILE ACCURATE_FILE [ACCURATE_COUNT]
 #include <cinttypes>
@@ -170,6 +172,19 @@ bool write_accurate(const char* path, long count)
         line(out, "norm_logcdf", {x});
         line(out, "norm_pdf", {x});
         line(out, "log", {x < 0 ? -x : x});
+        line(out, "norm_logpdf", {x});
+    }
+    // The quantiles at one argument in five: a probability of every size,
+    // and its logarithm.
+    for (long i = 0; i < count / 5; ++i) {
+        const std::uint64_t random = qv_next(&generator);
+        const double unit = static_cast<double>(random >> 11) * 0x1p-53;  // [0, 1)
+        const double p = i % 3 == 0 ? unit
+                         : i % 3 == 1 ? from_bits(((random >> 1) % 1023) << 52 | (random >> 12))  // (0, 1)
+                                      : 0.5 + (unit - 0.5) * 0x1p-30;
+        line(out, "norm_ppf", {p});
+        line(out, "norm_isf", {p});
+        line(out, "norm_ppf_log", {-(p < 0.5 ? p * 1e3 : p * 1e-3)});
     }
     for (long i = 0; i < count / 50; ++i) {
         const double x = bivariate_limit(&generator, i);
@@ -183,6 +198,7 @@ bool write_accurate(const char* path, long count)
         line(out, "bvn_cdf", {x, y, rho});
         line(out, "bvn_logcdf", {x, y, rho});
         line(out, "bvn_pdf", {x, y, rho});
+        line(out, "bvn_logpdf", {x, y, rho});
         line(out, "bvn_rect", {x, x + width, y, y + 0.0625, rho});
     }
     if (std::fclose(out) != 0) {

@@ -31,7 +31,10 @@ done || fail=1
 accurate=$prefix/lib/libquorvanta_accurate.so.1
 [ -f "$accurate" ] && [ -f "$prefix/include/quorvanta_accurate.h" ] || { echo "accurate family not installed"; fail=1; }
 symbols=$(nm -D --defined-only "$accurate" | awk '{print $3}' | sort | tr '\n' ' ')
-[ "$symbols" = "quorvanta_bvn_cdf quorvanta_bvn_cdf_gradient quorvanta_bvn_logcdf quorvanta_bvn_logsf quorvanta_bvn_pdf quorvanta_bvn_rect quorvanta_bvn_sf quorvanta_log quorvanta_norm_cdf quorvanta_norm_logcdf quorvanta_norm_pdf quorvanta_norm_sf " ] \
+# exactly the accurate functions of the catalogue (the symbol table the
+# build writes from it).
+expected=$(sed -n 's/^ *\(quorvanta_[a-z0-9_]*\);$/\1/p' "$1/catalogue/accurate_exports.map" | sort | tr '\n' ' ')
+[ -n "$expected" ] && [ "$symbols" = "$expected" ] \
     || { echo "libquorvanta_accurate.so.1 exports: $symbols"; fail=1; }
 out=$("$prefix/bin/quorvanta" norm_sf 10)
 [ "$out" = "7.619853024160525e-24 0x3B226C75E84FB10D" ] || { echo "installed evaluator, norm_sf: '$out'"; fail=1; }

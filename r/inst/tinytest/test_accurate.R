@@ -30,6 +30,17 @@ expect_identical(pnormal(1), 0.8413447460685429)
 expect_identical(pnormal(10, lower.tail = FALSE), 7.619853024160525e-24)
 expect_identical(pnormal(-1e5, log.p = TRUE), -5000000012.431864)
 expect_identical(dnormal(0), 1 / sqrt(2 * pi))
+expect_identical(dnormal(40, log = TRUE), -800.9189385332047)
+# qnorm's arguments: each tail and the logarithm, the same bits as the
+# library's quantiles (and Q^-1 from log p as -Phi^-1, exactly).
+expect_identical(qnormal(0.975), 1.959963984540054)
+expect_identical(qnormal(0.025, lower.tail = FALSE), 1.959963984540054)
+expect_identical(qnormal(1e-300, lower.tail = FALSE), 37.0470962993612)
+expect_identical(qnormal(-1e5, log.p = TRUE), -447.1978936785251)
+expect_identical(qnormal(-1e5, lower.tail = FALSE, log.p = TRUE), 447.1978936785251)
+expect_identical(qnormal(c(0, 0.5, 1)), c(-Inf, 0, Inf))
+expect_warning(expect_true(all(is.nan(qnormal(c(-0.1, 1.1))))), "NaNs produced")
+expect_identical(dbvn(0, 0, 0.6, log = TRUE), -1.6147335150951359)  # -log(2 pi 0.8), correctly rounded
 # pnorm's conventions: NA stays NA, attributes of q, zero length.
 m <- matrix(c(-1, NA, 1, NaN), 2L, dimnames = list(c("a", "b"), NULL))
 p <- pnormal(m)

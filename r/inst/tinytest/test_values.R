@@ -97,9 +97,14 @@ if (nzchar(accurate_golden) && file.exists(accurate_golden)) {
     norm_sf = function(a) pnormal(a[, 1], lower.tail = FALSE),
     norm_logcdf = function(a) pnormal(a[, 1], log.p = TRUE),
     norm_pdf = function(a) dnormal(a[, 1]),
+    norm_logpdf = function(a) dnormal(a[, 1], log = TRUE),
+    norm_ppf = function(a) qnormal(a[, 1]),
+    norm_isf = function(a) qnormal(a[, 1], lower.tail = FALSE),
+    norm_ppf_log = function(a) qnormal(a[, 1], log.p = TRUE),
     bvn_cdf = function(a) pbvn(a[, 1], a[, 2], a[, 3]),
     bvn_logcdf = function(a) pbvn(a[, 1], a[, 2], a[, 3], log.p = TRUE),
     bvn_pdf = function(a) dbvn(a[, 1], a[, 2], a[, 3]),
+    bvn_logpdf = function(a) dbvn(a[, 1], a[, 2], a[, 3], log = TRUE),
     bvn_rect = function(a) pbvnrect(a[, 1], a[, 2], a[, 3], a[, 4], a[, 5]))
   # The package has no logarithm of its own to offer; the others are all here.
   expect_true(setequal(cases$functions, c(names(calls), "log")), info = "the accurate golden file")
