@@ -31,7 +31,8 @@ set(QUORVANTA_ACCURATE_SOURCES
   ${PROJECT_SOURCE_DIR}/src/accurate/log_density.cpp
   ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_general.cpp
   ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_short_rule.cpp
-  ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_distribution.cpp)
+  ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_distribution.cpp
+  ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_gradient.cpp)
 
 # Each layer's own folder, and the folders of the layers it uses.
 set(QUORVANTA_ELEMENTARY_INCLUDES ${PROJECT_SOURCE_DIR}/src/elementary)

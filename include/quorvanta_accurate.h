@@ -118,6 +118,15 @@ QUORVANTA_ACCURATE_API double quorvanta_bvn_logpdf(double x, double y, double rh
  * s = sqrt(1 - rho^2), each within 2 units in the last place. */
 QUORVANTA_ACCURATE_API void quorvanta_bvn_cdf_gradient(double x, double y, double rho,
                                                        double gradient[3]) QUORVANTA_ACCURATE_NOEXCEPT;
+/* The gradient of log Phi2(x, y; rho) in (x, y, rho), and of log P(X > h,
+ * Y > k; rho) in (h, k, rho): the gradient above over the probability,
+ * each component within 2 units in the last place, finite where the
+ * probability underflows (at (-40, 0, 0.5), where Phi2 is 1e-350, the
+ * x-component is about 40); NaN where the probability is 0. */
+QUORVANTA_ACCURATE_API void quorvanta_bvn_logcdf_gradient(double x, double y, double rho,
+                                                          double gradient[3]) QUORVANTA_ACCURATE_NOEXCEPT;
+QUORVANTA_ACCURATE_API void quorvanta_bvn_logsf_gradient(double h, double k, double rho,
+                                                         double gradient[3]) QUORVANTA_ACCURATE_NOEXCEPT;
 
 #if defined(__cplusplus)
 }

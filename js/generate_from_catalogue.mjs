@@ -27,8 +27,30 @@ function write(file, text) {
   if (old !== text) writeFileSync(file, text);
 }
 
-const accurate = functions.filter((f) => f.family === "accurate" && f.js !== null && f.shape in arities);
+const accurate = functions.filter((f) => f.family === "accurate" && f.js !== null &&
+  (f.shape in arities || f.shape === "gradient"));
 const code = accurate.map((f) => {
+  if (f.shape === "gradient") {
+    const names = f.arguments.map(([name]) => name);
+    const list = names.join(", ");
+    const checks = names.map((name) => `  requireNumber(${name}, "${name}");`).join("\n");
+    return `/** ${f.summary} A Float64Array of the three components. */
+export function ${f.js}(${list}) {
+${checks}
+  const view = buffers();
+  view.first[0] = ${names[0]};
+  view.second[0] = ${names[1]};
+  view.third[0] = ${names[2]};
+  wasm.${f.name}_chunk(1);
+  return Float64Array.of(view.out[0], view.fourth[0], view.fifth[0]);
+}
+
+/** ${f.js} over arrays of one length; the result, three components a point one after the other, in out (a Float64Array of three times the length) or a new one. */
+export function ${f.js}Array(${list}, out) {
+  return gradientChunked(wasm.${f.name}_chunk, ${JSON.stringify(names)}, [${list}], out);
+}
+`;
+  }
   const names = f.arguments.map(([name]) => name);
   const list = names.join(", ");
   const checks = names.map((name) => `  requireNumber(${name}, "${name}");`).join("\n");

@@ -35,6 +35,9 @@ export interface Async {
   bvnLogsf(h: number, k: number, rho: number, options?: Options): Promise<number>;
   bvnPdf(x: number, y: number, rho: number, options?: Options): Promise<number>;
   bvnLogpdf(x: number, y: number, rho: number, options?: Options): Promise<number>;
+  bvnCdfGradient(x: number, y: number, rho: number, options?: Options): Promise<Float64Array<ArrayBuffer>>;
+  bvnLogcdfGradient(x: number, y: number, rho: number, options?: Options): Promise<Float64Array<ArrayBuffer>>;
+  bvnLogsfGradient(h: number, k: number, rho: number, options?: Options): Promise<Float64Array<ArrayBuffer>>;
   bvnRect(a1: number, b1: number, a2: number, b2: number, rho: number, options?: Options): Promise<number>;
   bivnorArray: ArrayFunction3;
   bivnormCdfArray: ArrayFunction3;
@@ -53,6 +56,9 @@ export interface Async {
   bvnLogsfArray: ArrayFunction3;
   bvnPdfArray: ArrayFunction3;
   bvnLogpdfArray: ArrayFunction3;
+  bvnCdfGradientArray: ArrayFunction3;
+  bvnLogcdfGradientArray: ArrayFunction3;
+  bvnLogsfGradientArray: ArrayFunction3;
   bvnRectArray(a1: Numbers, b1: Numbers, a2: Numbers, b2: Numbers, rho: Numbers,
     options?: Options & { out?: null }): Promise<Float64Array<ArrayBuffer>>;
   /** Ends the worker; calls still waiting reject.  The next call starts a new one. */
@@ -69,7 +75,10 @@ export declare const bivnor: Async["bivnor"], bivnormCdf: Async["bivnormCdf"], a
   normLogpdf: Async["normLogpdf"], normPpf: Async["normPpf"], normIsf: Async["normIsf"],
   normPpfLog: Async["normPpfLog"], bvnLogpdf: Async["bvnLogpdf"], normLogpdfArray: Async["normLogpdfArray"],
   normPpfArray: Async["normPpfArray"], normIsfArray: Async["normIsfArray"], normPpfLogArray: Async["normPpfLogArray"],
-  bvnLogpdfArray: Async["bvnLogpdfArray"],
+  bvnLogpdfArray: Async["bvnLogpdfArray"], bvnCdfGradient: Async["bvnCdfGradient"],
+  bvnLogcdfGradient: Async["bvnLogcdfGradient"], bvnLogsfGradient: Async["bvnLogsfGradient"],
+  bvnCdfGradientArray: Async["bvnCdfGradientArray"], bvnLogcdfGradientArray: Async["bvnLogcdfGradientArray"],
+  bvnLogsfGradientArray: Async["bvnLogsfGradientArray"],
   bivnormCdfArray: Async["bivnormCdfArray"], alnormArray: Async["alnormArray"], normCdfArray: Async["normCdfArray"],
   normSfArray: Async["normSfArray"], normLogcdfArray: Async["normLogcdfArray"], normPdfArray: Async["normPdfArray"],
   bvnCdfArray: Async["bvnCdfArray"], bvnSfArray: Async["bvnSfArray"], bvnLogcdfArray: Async["bvnLogcdfArray"],

@@ -92,6 +92,16 @@ export declare function bvnPdfArray(x: Numbers, y: Numbers, rho: Numbers, out?: 
 export declare function bvnPdfArray<T extends Out>(x: Numbers, y: Numbers, rho: Numbers, out: T): T;
 export declare function bvnLogpdfArray(x: Numbers, y: Numbers, rho: Numbers, out?: null): Float64Array<ArrayBuffer>;
 export declare function bvnLogpdfArray<T extends Out>(x: Numbers, y: Numbers, rho: Numbers, out: T): T;
+/** The gradient of Phi2 in (x, y, rho): three components, each within two units in the last place. */
+export declare function bvnCdfGradient(x: number, y: number, rho: number): Float64Array<ArrayBuffer>;
+/** The gradient of log Phi2 in (x, y, rho), finite where Phi2 underflows. */
+export declare function bvnLogcdfGradient(x: number, y: number, rho: number): Float64Array<ArrayBuffer>;
+/** The gradient of log P(X > h, Y > k) in (h, k, rho). */
+export declare function bvnLogsfGradient(h: number, k: number, rho: number): Float64Array<ArrayBuffer>;
+/** The gradients over arrays: three components a point, one point after the other. */
+export declare function bvnCdfGradientArray(x: Numbers, y: Numbers, rho: Numbers, out?: Out | null): Float64Array;
+export declare function bvnLogcdfGradientArray(x: Numbers, y: Numbers, rho: Numbers, out?: Out | null): Float64Array;
+export declare function bvnLogsfGradientArray(h: Numbers, k: Numbers, rho: Numbers, out?: Out | null): Float64Array;
 export declare function bvnRectArray(a1: Numbers, b1: Numbers, a2: Numbers, b2: Numbers,
   rho: Numbers, out?: null): Float64Array<ArrayBuffer>;
 export declare function bvnRectArray<T extends Out>(a1: Numbers, b1: Numbers, a2: Numbers, b2: Numbers,

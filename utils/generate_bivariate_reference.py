@@ -6,9 +6,9 @@ the hard regions (tails to 40 and limits of 1e3, rho within 1e-15 of +-1,
 h close to +-k, opposite signs, negative rho with positive limits, rho
 near +-1/sqrt(2), tiny rectangles).
 
-Each line: "cdf x y rho P log(P)", "rect a1 b1 a2 b2 rho P" or "grad x y
+Each line: "cdf x y rho P log(P)", "rect a1 b1 a2 b2 rho P", "grad x y
 rho dPhi2/dx dPhi2/dy phi2" (the gradient's closed forms, the last the
-density), the
+density) or "lgrad x y rho" and the gradient of log Phi2, the
 arguments as exact decimal forms of doubles, each value as the two
 doubles of a double-double (hexadecimal), so that a test measures its
 error in units in the last place without a wider type.
@@ -66,7 +66,7 @@ def cases():
     for _ in range(16):
         out.append(("grad", rng.uniform(-9, 6), rng.uniform(-9, 6), rng.choice([-1, 1]) * rng.choice(
             [rng.uniform(0, 0.99), 1 - 10.0 ** -rng.uniform(2, 12)])))
-    return out + hard_inputs() + short_rule_inputs()
+    return out + hard_inputs() + short_rule_inputs() + log_gradient_inputs()
 
 
 def hard_inputs():
@@ -146,6 +146,26 @@ def short_rule_inputs():
     return out
 
 
+def log_gradient_inputs():
+    """The gradients of log Phi2: typical points, both limits deep in the
+    lower tail (where Phi2 underflows and the components are still of the
+    order of the limits), one limit far out, and rho next to +-1."""
+    rng = random.Random(20261226)
+    out = []
+    for _ in range(16):
+        out.append(("lgrad", rng.uniform(-4, 4), rng.uniform(-4, 4), rng.uniform(-0.95, 0.95)))
+    for _ in range(10):
+        out.append(("lgrad", rng.uniform(-40, -5), rng.uniform(-40, -5), rng.uniform(-0.9, 0.9)))
+    for _ in range(6):
+        out.append(("lgrad", rng.uniform(-38, -5), rng.uniform(3, 30), rng.uniform(-0.9, 0.9)))
+    for k in (3, 6, 10, 14):
+        x = rng.uniform(-6, -1)
+        out.append(("lgrad", x, x + rng.uniform(0.1, 1), 1 - 10.0 ** -k))
+        out.append(("lgrad", x, -x + rng.uniform(0.1, 1), -(1 - 10.0 ** -k)))
+    out.append(("lgrad", -40.0, 0.0, 0.5))
+    return out
+
+
 def pair(value):
     hi = float(value)
     return "%s %s" % (hi.hex(), float(value - hi).hex())
@@ -164,6 +184,15 @@ def line(case):
 
         values = [mp.npdf(X) * ncdf((Y - R * X) / s), mp.npdf(Y) * ncdf((X - R * Y) / s), density]
         return "grad %r %r %r %s" % (x, y, r, " ".join(pair(v) for v in values))
+    if case[0] == "lgrad":
+        # the gradient of log Phi2: the three components above over Phi2
+        _, x, y, r = case
+        X, Y, R = mp.mpf(x), mp.mpf(y), mp.mpf(r)
+        s = mp.sqrt((1 - R) * (1 + R))
+        density = mp.exp(-(X * X - 2 * R * X * Y + Y * Y) / (2 * s * s)) / (2 * mp.pi * s)
+        p = reference.cdf(x, y, r)
+        values = [mp.npdf(X) * mp.ncdf((Y - R * X) / s) / p, mp.npdf(Y) * mp.ncdf((X - R * Y) / s) / p, density / p]
+        return "lgrad %r %r %r %s" % (x, y, r, " ".join(pair(v) for v in values))
     if case[0] == "cdf":
         _, x, y, r = case
         p = reference.cdf(x, y, r)

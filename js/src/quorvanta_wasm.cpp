@@ -100,7 +100,8 @@ QUORVANTA_WASM_EXPORT("alnorm_lanes_chunk") void alnorm_lanes_chunk(int n)
 
 // The accurate family's array functions: <name>_chunk(n) sets out[i] =
 // f(first[i], ...) for i < n, one export per function of the catalogue
-// (quorvanta_catalogue.inc) of one, three or five arguments.
+// (quorvanta_catalogue.inc) of one, three or five arguments, and the
+// gradients' three components into out, fourth and fifth.
 namespace {
 
 using Unary = double (*)(double) noexcept;
@@ -132,6 +133,22 @@ void run_chunk(Quinary f, int n)
     }
 }
 
+// A gradient's three components: out, fourth and fifth (the caller writes
+// the inputs afresh for every chunk).
+using Gradient = void (*)(double, double, double, double*) noexcept;
+
+void run_gradient_chunk(Gradient f, int n)
+{
+    n = clamp(n);
+    for (int i = 0; i < n; ++i) {
+        double g[3];
+        f(buffers.first[i], buffers.second[i], buffers.third[i], g);
+        buffers.out[i] = g[0];
+        buffers.fourth[i] = g[1];
+        buffers.fifth[i] = g[2];
+    }
+}
+
 }  // namespace
 
 #define QUORVANTA_CHUNK_unary(name, symbol) \
@@ -142,7 +159,8 @@ void run_chunk(Quinary f, int n)
 #define QUORVANTA_CHUNK_orthant(name, symbol)
 #define QUORVANTA_CHUNK_lower_orthant(name, symbol)
 #define QUORVANTA_CHUNK_by_reference(name, symbol)
-#define QUORVANTA_CHUNK_gradient(name, symbol)
+#define QUORVANTA_CHUNK_gradient(name, symbol) \
+    QUORVANTA_WASM_EXPORT(#name "_chunk") void name##_chunk(int n) { run_gradient_chunk(symbol, n); }
 #define QUORVANTA_FUNCTION(name, symbol, family, shape, python, js, arguments, summary) \
     QUORVANTA_CHUNK_##shape(name, symbol)
 #include "quorvanta_catalogue.inc"

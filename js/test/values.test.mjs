@@ -314,3 +314,17 @@ test("the golden files: both families with the x86-64 build's bits", (t) => {
   }, ["norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "norm_logpdf", "norm_ppf", "norm_isf", "norm_ppf_log", "log",
     "bvn_cdf", "bvn_logcdf", "bvn_pdf", "bvn_logpdf", "bvn_rect"]);
 });
+
+test("the gradients: three components a point, the array form the scalar one's", () => {
+  const same = (a, b) => a.length === b.length && a.every((v, i) => bits(v) === bits(b[i]));
+  const g = quorvanta.bvnLogcdfGradient(-40, 0, 0.5);
+  assert.ok(g instanceof Float64Array && g.length === 3);
+  assert.equal(g[0], 40.02496884720726);  // finite where Phi2 underflows
+  const x = [1, -2, -40], y = [2, 0.5, 0], rho = [0.3, -0.6, 0.5];
+  for (const name of ["bvnCdfGradient", "bvnLogcdfGradient", "bvnLogsfGradient"]) {
+    const all = quorvanta[name + "Array"](x, y, rho);
+    assert.equal(all.length, 9);
+    x.forEach((_, i) => assert.ok(same(all.subarray(3 * i, 3 * i + 3), quorvanta[name](x[i], y[i], rho[i])), name));
+  }
+  assert.ok(same(quorvanta.bvnLogsfGradient(40, 0, 0.5), Float64Array.of(-g[0], -g[1], g[2])));
+});

@@ -41,13 +41,14 @@ import numpy as np
 from . import _ufuncs
 from ._adapters import _is_dask, _is_other_array_type, _on_dask, _on_series, _series_in
 from ._arguments import _INT32_MAX, _INT32_MIN, _selector
-from ._threads import _evaluate, _thread_count
+from ._threads import _evaluate, _evaluate_gradient, _thread_count
 from ._ufuncs import __version__
 
 __all__ = ["alnorm", "bivnor", "bivnorm_cdf",
            "norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "norm_logpdf", "ndtr", "log_ndtr",
            "norm_ppf", "norm_isf", "norm_ppf_log", "ndtri", "ndtri_exp",
            "bvn_cdf", "bvn_sf", "bvn_logcdf", "bvn_logsf", "bvn_pdf", "bvn_logpdf", "bvn_rect",
+           "bvn_cdf_gradient", "bvn_logcdf_gradient", "bvn_logsf_gradient",
            "__version__"]
 
 
@@ -426,6 +427,48 @@ def bvn_logpdf(x, y, rho, out=None, *, threads=1, **keywords):
     Cost: about 0.4 microseconds an element.
     """
     return _accurate_bivariate(bvn_logpdf, _ufuncs.bvn_logpdf, (x, y, rho), out, threads, keywords)
+
+
+def _gradient(function, gufunc, values, out, threads):
+    """A gradient over its generalized ufunc: the broadcast shape with a
+    last axis of three (x, y, rho); one point gives an array of three."""
+    _correlation_checked(values[-1])
+    count = _thread_count(threads)
+    if _is_dask(values):
+        raise TypeError("%s: dask arrays are not taken here (the result has an axis more); "
+                        "use da.map_blocks with new_axis" % function.__name__)
+    return _evaluate_gradient(gufunc, _real_arrays(function, values), out, count)
+
+
+def bvn_cdf_gradient(x, y, rho, out=None, *, threads=1):
+    """The gradient of Phi2(x, y; rho) in (x, y, rho): phi(x) Phi((y - rho
+    x)/s), phi(y) Phi((x - rho y)/s) and phi2(x, y; rho), s = sqrt(1 -
+    rho^2), each within two units in the last place.  The arguments
+    broadcast; the result has their shape and a last axis of three (one
+    point gives an array of three); out, of that shape, takes it.
+
+    Cost: about 1 microsecond an element.
+    """
+    return _gradient(bvn_cdf_gradient, _ufuncs.bvn_cdf_gradient, (x, y, rho), out, threads)
+
+
+def bvn_logcdf_gradient(x, y, rho, out=None, *, threads=1):
+    """The gradient of log Phi2(x, y; rho) in (x, y, rho), each component
+    within two units in the last place, finite where Phi2 underflows (at
+    (-40, 0, 0.5), where Phi2 is 1e-350, the x-component is 40.02); NaN
+    where Phi2 is 0.  Arguments and result as for bvn_cdf_gradient.
+
+    Cost: about the cost of bvn_cdf, 2 microseconds an element.
+    """
+    return _gradient(bvn_logcdf_gradient, _ufuncs.bvn_logcdf_gradient, (x, y, rho), out, threads)
+
+
+def bvn_logsf_gradient(h, k, rho, out=None, *, threads=1):
+    """The gradient of log P(X > h, Y > k; rho) in (h, k, rho), as
+    bvn_logcdf_gradient (it is that of the lower orthant at (-h, -k), the
+    first two components negated).
+    """
+    return _gradient(bvn_logsf_gradient, _ufuncs.bvn_logsf_gradient, (h, k, rho), out, threads)
 
 
 def bvn_rect(a1, b1, a2, b2, rho, out=None, *, threads=1, **keywords):

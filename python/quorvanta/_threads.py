@@ -239,3 +239,38 @@ def _forget_pool():
 
 if hasattr(os, "register_at_fork"):
     os.register_at_fork(after_in_child=_forget_pool)
+
+
+def _evaluate_gradient(gufunc, arrays, out, count):
+    """Runs the generalized ufunc (),(),()->(3) over the broadcast arrays
+    into out (the broadcast shape and a last axis of three), cut into
+    slices along the first axis for the threads; every element is the same
+    call whatever the cut."""
+    shape = np.broadcast_shapes(*(a.shape for a in arrays))
+    if out is None:
+        out = np.empty(shape + (3,), dtype=np.float64)
+    elif not isinstance(out, np.ndarray):
+        raise TypeError("out must be a numpy array, not %s" % type(out).__name__)
+    elif out.shape != shape + (3,):
+        raise ValueError("out has shape %s, the gradient's is %s" % (out.shape, shape + (3,)))
+    size = int(np.prod(shape, dtype=np.int64))
+    count = min(count, max(1, size // _MIN_ELEMENTS_PER_THREAD))
+    views = [_apart_from(np.broadcast_to(a, shape), out) for a in arrays]
+    if count <= 1 or len(shape) == 0:
+        gufunc(*views, out=out)
+        return out
+    edges = np.linspace(0, shape[0], min(shape[0], count * _SLICES_PER_THREAD) + 1).astype(np.int64)
+    taking = threading.Lock()
+    remaining = iter(zip(edges[:-1], edges[1:]))
+
+    def work():
+        while True:
+            with taking:
+                piece = next(remaining, None)
+            if piece is None:
+                return
+            part = slice(int(piece[0]), int(piece[1]))
+            gufunc(*(v[part] for v in views), out=out[part])
+
+    _run_on_pool(work, count)
+    return out

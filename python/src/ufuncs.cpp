@@ -230,6 +230,26 @@ void quinary_loop(char** args, const npy_intp* dimensions, const npy_intp* steps
 
 void* no_data[] = {nullptr, nullptr};
 
+// (x, y, rho) -> the three components of a gradient, as the generalized
+// ufunc (),(),()->(3): the output's last axis holds them.
+using Gradient = void (*)(double, double, double, double*) noexcept;
+
+template <Gradient Function>
+void gradient_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
+{
+    const npy_intp n = dimensions[0];
+    const KeepStatusFlags flags;
+    const GilReleased released;
+    for (npy_intp i = 0; i < n; ++i) {
+        double g[3];
+        Function(load(args[0] + i * steps[0]), load(args[1] + i * steps[1]), load(args[2] + i * steps[2]), g);
+        char* out = args[3] + i * steps[3];
+        for (int c = 0; c < 3; ++c) {
+            store(out + c * steps[4], g[c]);
+        }
+    }
+}
+
 // The loops and types of each shape of the catalogue's functions; a shape
 // that is not a ufunc has none.
 enum class Shape { alnorm, orthant, lower_orthant, by_reference, unary, ternary, quinary, gradient };
@@ -238,11 +258,21 @@ template <Shape S, auto F>
 struct Loops {
     static constexpr int count = 0;
     static constexpr int inputs = 0;
+    static constexpr const char* signature = nullptr;
     static inline PyUFuncGenericFunction loops[1] = {nullptr};
     static inline char types[1] = {0};
 };
 template <auto F>
+struct Loops<Shape::gradient, F> {
+    static constexpr int count = 1;
+    static constexpr int inputs = 3;
+    static constexpr const char* signature = "(),(),()->(3)";
+    static inline PyUFuncGenericFunction loops[1] = {gradient_loop<F>};
+    static inline char types[4] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
+};
+template <auto F>
 struct Loops<Shape::alnorm, F> {
+    static constexpr const char* signature = nullptr;
     static constexpr int count = 2;
     static constexpr int inputs = 2;
     static inline PyUFuncGenericFunction loops[2] = {alnorm_loop<std::int32_t>, alnorm_loop<std::int64_t>};
@@ -252,6 +282,7 @@ struct Loops<Shape::alnorm, F> {
 };
 template <auto F>
 struct Loops<Shape::orthant, F> {
+    static constexpr const char* signature = nullptr;
     static constexpr int count = 1;
     static constexpr int inputs = 3;
     static inline PyUFuncGenericFunction loops[1] = {orthant_loop<false>};
@@ -259,6 +290,7 @@ struct Loops<Shape::orthant, F> {
 };
 template <auto F>
 struct Loops<Shape::lower_orthant, F> {
+    static constexpr const char* signature = nullptr;
     static constexpr int count = 1;
     static constexpr int inputs = 3;
     static inline PyUFuncGenericFunction loops[1] = {orthant_loop<true>};
@@ -266,6 +298,7 @@ struct Loops<Shape::lower_orthant, F> {
 };
 template <auto F>
 struct Loops<Shape::unary, F> {
+    static constexpr const char* signature = nullptr;
     static constexpr int count = 1;
     static constexpr int inputs = 1;
     static inline PyUFuncGenericFunction loops[1] = {unary_loop<F>};
@@ -273,6 +306,7 @@ struct Loops<Shape::unary, F> {
 };
 template <auto F>
 struct Loops<Shape::ternary, F> {
+    static constexpr const char* signature = nullptr;
     static constexpr int count = 1;
     static constexpr int inputs = 3;
     static inline PyUFuncGenericFunction loops[1] = {ternary_loop<F>};
@@ -280,6 +314,7 @@ struct Loops<Shape::ternary, F> {
 };
 template <auto F>
 struct Loops<Shape::quinary, F> {
+    static constexpr const char* signature = nullptr;
     static constexpr int count = 1;
     static constexpr int inputs = 5;
     static inline PyUFuncGenericFunction loops[1] = {quinary_loop<F>};
@@ -294,11 +329,13 @@ struct Ufunc {
     int count;
     int inputs;
     const char* doc;
+    const char* signature;  // a generalized ufunc's, or nullptr
 };
 
 #define QUORVANTA_FUNCTION(name, symbol, family, shape, python, js, arguments, summary)                            \
     {python, Loops<Shape::shape, &symbol>::loops, Loops<Shape::shape, &symbol>::types,                         \
-     sizeof(python) > 1 ? Loops<Shape::shape, &symbol>::count : 0, Loops<Shape::shape, &symbol>::inputs, summary},
+     sizeof(python) > 1 ? Loops<Shape::shape, &symbol>::count : 0, Loops<Shape::shape, &symbol>::inputs, summary, \
+     Loops<Shape::shape, &symbol>::signature},
 const Ufunc ufuncs[] = {
 #include "quorvanta_catalogue.inc"
 };
@@ -307,7 +344,7 @@ const Ufunc ufuncs[] = {
 const Ufunc* find_ufunc(const char* name)
 {
     for (const Ufunc& u : ufuncs) {
-        if (u.count > 0 && std::strcmp(u.name, name) == 0) {
+        if (u.count > 0 && u.signature == nullptr && std::strcmp(u.name, name) == 0) {
             return &u;
         }
     }
@@ -423,10 +460,12 @@ PyModuleDef module_definition = {
     -1, module_methods, nullptr, nullptr, nullptr, nullptr};
 
 int add_ufunc(PyObject* module, PyUFuncGenericFunction* loops, char* types, int count,
-              int inputs, const char* name, const char* doc)
+              int inputs, const char* name, const char* doc, const char* signature)
 {
-    PyObject* ufunc = PyUFunc_FromFuncAndData(loops, no_data, types, count, inputs, 1, PyUFunc_None,
-                                              name, doc, 0);
+    PyObject* ufunc = signature == nullptr
+                          ? PyUFunc_FromFuncAndData(loops, no_data, types, count, inputs, 1, PyUFunc_None, name, doc, 0)
+                          : PyUFunc_FromFuncAndDataAndSignature(loops, no_data, types, count, inputs, 1, PyUFunc_None,
+                                                                name, doc, 0, signature);
     if (ufunc == nullptr) {
         return -1;
     }
@@ -449,7 +488,7 @@ extern "C" __attribute__((visibility("default"))) PyObject* PyInit__ufuncs()
         return nullptr;
     }
     for (const Ufunc& u : ufuncs) {
-        if (u.count > 0 && add_ufunc(module, u.loops, u.types, u.count, u.inputs, u.name, u.doc) < 0) {
+        if (u.count > 0 && add_ufunc(module, u.loops, u.types, u.count, u.inputs, u.name, u.doc, u.signature) < 0) {
             Py_DECREF(module);
             return nullptr;
         }

@@ -93,3 +93,41 @@ def test_limits_and_a_bad_correlation():
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         quorvanta.bvn_cdf(0.0, 0.0, [1.0, -1.0, 0.0])  # the ends of the range are fine
+
+
+@pytest.mark.parametrize("name", ["bvn_cdf_gradient", "bvn_logcdf_gradient", "bvn_logsf_gradient"])
+def test_gradients_give_the_librarys_bits_with_a_last_axis_of_three(name):
+    path = os.environ.get("QUORVANTA_MODULE")
+    if not path:
+        pytest.skip("QUORVANTA_MODULE (the path of libquorvanta.so.1) is not set")
+    library = ctypes.CDLL(str(Path(path).parent / "libquorvanta_accurate.so.1"))
+    reference = getattr(library, "quorvanta_" + name)
+    reference.argtypes = [ctypes.c_double] * 3 + [ctypes.POINTER(ctypes.c_double)]
+    reference.restype = None
+    generator = np.random.default_rng(sum(map(ord, name)))
+    x = np.concatenate([generator.uniform(-5, 5, 2000), generator.uniform(-40, -5, 200)])
+    y = np.concatenate([generator.uniform(-5, 5, 2000), generator.uniform(-40, 5, 200)])
+    rho = generator.uniform(-0.99, 0.99, x.size)
+    expected = np.empty((x.size, 3))
+    for i in range(x.size):
+        g = (ctypes.c_double * 3)()
+        reference(x[i], y[i], rho[i], g)
+        expected[i] = list(g)
+    function = getattr(quorvanta, name)
+    assert np.array_equal(function(x, y, rho).view(np.uint64), expected.view(np.uint64))
+    assert np.array_equal(function(x, y, rho, threads=4).view(np.uint64), expected.view(np.uint64))
+    # One point: three components; broadcasting: the shape and an axis of three.
+    assert function(x[0], y[0], rho[0]).shape == (3,)
+    assert function(x[:6].reshape(2, 3), y[0], 0.5).shape == (2, 3, 3)
+    out = np.empty((x.size, 3))
+    assert function(x, y, rho, out=out) is out
+    assert np.array_equal(out.view(np.uint64), expected.view(np.uint64))
+    with pytest.raises(ValueError):
+        function(x, y, rho, out=np.empty(x.size))
+
+
+def test_the_log_gradient_where_phi2_underflows():
+    # Phi2(-40, 0; 0.5) is about 1e-350; d/dx log Phi2 is about 40.
+    g = quorvanta.bvn_logcdf_gradient(-40.0, 0.0, 0.5)
+    assert g[0] == 40.02496884720726 and np.all(np.isfinite(g))
+    assert np.all(np.isnan(quorvanta.bvn_logcdf_gradient(-np.inf, 0.0, 0.5)))

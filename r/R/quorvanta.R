@@ -139,6 +139,29 @@ dbvn <- function(x, y, rho = 0, log = FALSE, threads = 1L) {
            limits$x, limits$y, rho)
 }
 
+# The gradient of pbvn in (x, y, rho): a matrix with columns x, y and rho.
+# The upper orthant's is the lower one's at (-x, -y), its first two
+# columns negated (exactly: negation only flips the sign).
+pbvn_grad <- function(x, y, rho = 0, lower.tail = TRUE, log.p = FALSE, threads = 1L) {
+  limits <- limits_from_matrix(x, if (missing(y)) NULL else y, "pbvn_grad")
+  check_numeric(limits$x, "x", "pbvn_grad")
+  check_numeric(limits$y, "y", "pbvn_grad")
+  check_numeric(rho, "rho", "pbvn_grad")
+  lower <- flag(lower.tail, "lower.tail", "pbvn_grad")
+  logarithm <- flag(log.p, "log.p", "pbvn_grad")
+  count <- thread_count(threads, "pbvn_grad")
+  if (!lower && logarithm) {
+    return(.Call(C_quorvanta_gradient, list(limits$x, limits$y, rho), "bvn_logsf_gradient", count))
+  }
+  name <- if (logarithm) "bvn_logcdf_gradient" else "bvn_cdf_gradient"
+  if (lower) {
+    return(.Call(C_quorvanta_gradient, list(limits$x, limits$y, rho), name, count))
+  }
+  g <- .Call(C_quorvanta_gradient, list(-limits$x, -limits$y, rho), name, count)
+  g[, 1:2] <- -g[, 1:2]
+  g
+}
+
 pbvnrect <- function(a1, b1, a2, b2, rho = 0, threads = 1L) {
   for (argument in c("a1", "b1", "a2", "b2", "rho")) {
     check_numeric(get(argument), argument, "pbvnrect")

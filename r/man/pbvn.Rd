@@ -1,11 +1,13 @@
 \name{pbvn}
 \alias{pbvn}
 \alias{dbvn}
+\alias{pbvn_grad}
 \alias{pbvnrect}
 \title{The Bivariate Normal Distribution, Accurate in the Tails}
 \description{
   \code{pbvn} gives the standard bivariate normal distribution function
-  (or the upper orthant, or their logarithms), \code{dbvn} the density and
+  (or the upper orthant, or their logarithms), \code{pbvn_grad} its
+  gradient in (x, y, rho), \code{dbvn} the density and
   \code{pbvnrect} the probability of a rectangle, each within one unit in
   the last place of the exact value, in relative terms everywhere: the
   accurate family of the library, beside its method-defined
@@ -14,6 +16,7 @@
 \usage{
 pbvn(x, y, rho = 0, lower.tail = TRUE, log.p = FALSE, threads = 1L)
 dbvn(x, y, rho = 0, log = FALSE, threads = 1L)
+pbvn_grad(x, y, rho = 0, lower.tail = TRUE, log.p = FALSE, threads = 1L)
 pbvnrect(a1, b1, a2, b2, rho = 0, threads = 1L)
 }
 \arguments{
@@ -45,7 +48,6 @@ pbvnrect(a1, b1, a2, b2, rho = 0, threads = 1L)
   itself. The accuracy costs time: a call takes about a hundred times as
   long as \code{bivnor}.
 }
-\value{A double vector as long as the longest argument.}
 \references{
   Plackett, R. L. (1954). A reduction formula for normal multivariate
   integrals. \emph{Biometrika} 41, 351--360.
@@ -56,6 +58,14 @@ pbvnrect(a1, b1, a2, b2, rho = 0, threads = 1L)
 }
 \seealso{\code{\link{pnormal}}, \code{\link{pbivnor}},
   \code{pbivnorm::pbivnorm}, \code{mvtnorm::pmvnorm}.}
+\value{
+  \code{pbvn_grad} gives a matrix with one row per point and the columns
+  \code{x}, \code{y} and \code{rho}, each component within two units in
+  the last place; with \code{log.p = TRUE} the gradient of the logarithm,
+  finite where the probability underflows
+  (\code{pbvn_grad(-40, 0, 0.5, log.p = TRUE)[, "x"]} is 40.02496884720726).
+  The others give a double vector as long as the longest argument.
+}
 \examples{
 pbvn(0.5, 0.3, 0.2)
 pbvn(-5, -5, -0.5)                       # every digit of a tiny probability
@@ -64,4 +74,5 @@ pbvn(-40, -40, 0.5, log.p = TRUE)        # finite where it underflows
 pbvn(cbind(c(-1, 0, 1), c(0, 0, 0)), rho = 0.5)
 pbvnrect(0, 1e-6, 0, 1e-6, 0.3)          # a tiny rectangle
 dbvn(0, 0, 0.6)
+pbvn_grad(c(-1, -40), 0, 0.5, log.p = TRUE)
 }

@@ -52,6 +52,6 @@ pnormal(10, lower.tail = FALSE)     # the tail, with all its digits
 pnormal(-40, log.p = TRUE)
 dnormal(0)                          # 1/sqrt(2 pi)
 dnormal(40, log = TRUE)             # finite where the density underflows
-qnormal(0.975)                      # 1.959963984540054
+qnormal(0.975)                      # 1.9599639845400538
 qnormal(1e-300, lower.tail = FALSE)
 }

@@ -370,12 +370,58 @@ struct Accurate {
 #define QUORVANTA_ENTRY_lower_orthant(name, symbol)
 #define QUORVANTA_ENTRY_by_reference(name, symbol)
 #define QUORVANTA_ENTRY_gradient(name, symbol)
+#define QUORVANTA_GRADIENT_gradient(name, symbol) {#name, symbol},
+#define QUORVANTA_GRADIENT_unary(name, symbol)
+#define QUORVANTA_GRADIENT_ternary(name, symbol)
+#define QUORVANTA_GRADIENT_quinary(name, symbol)
+#define QUORVANTA_GRADIENT_alnorm(name, symbol)
+#define QUORVANTA_GRADIENT_orthant(name, symbol)
+#define QUORVANTA_GRADIENT_lower_orthant(name, symbol)
+#define QUORVANTA_GRADIENT_by_reference(name, symbol)
 #define QUORVANTA_FUNCTION(name, symbol, family, shape, python, js, arguments, summary) \
     QUORVANTA_ENTRY_##shape(name, symbol)
 constexpr Accurate accurate_functions[] = {
 #include "quorvanta_catalogue.inc"
 };
 #undef QUORVANTA_FUNCTION
+
+// The gradients of the catalogue, by name.
+struct GradientFunction {
+    const char* name;
+    void (*f)(double, double, double, double*) noexcept;
+};
+
+#define QUORVANTA_FUNCTION(name, symbol, family, shape, python, js, arguments, summary) \
+    QUORVANTA_GRADIENT_##shape(name, symbol)
+constexpr GradientFunction gradient_functions[] = {
+#include "quorvanta_catalogue.inc"
+};
+#undef QUORVANTA_FUNCTION
+
+// A gradient over recycled arguments into the columns of an n x 3 matrix.
+struct GradientJob {
+    const double* arguments[3];
+    R_xlen_t lengths[3];
+    void (*f)(double, double, double, double*) noexcept;
+    double* out;
+    R_xlen_t n;
+
+    void operator()(R_xlen_t begin, R_xlen_t end) const
+    {
+        Recycled<double> a(arguments[0], lengths[0], begin), b(arguments[1], lengths[1], begin),
+            c(arguments[2], lengths[2], begin);
+        for (R_xlen_t i = begin; i < end; ++i) {
+            const double u = a.next(), v = b.next(), w = c.next();
+            double g[3] = {NA_REAL, NA_REAL, NA_REAL};
+            if (!(is_na(u) || is_na(v) || is_na(w))) {
+                f(u, v, w, g);
+            }
+            out[i] = g[0];
+            out[n + i] = g[1];
+            out[2 * n + i] = g[2];
+        }
+    }
+};
 
 const Accurate* find_accurate(SEXP name)
 {
@@ -458,8 +504,62 @@ SEXP quorvanta_bvn(SEXP arguments, SEXP function, SEXP threads)
     return result;
 }
 
+// function: the name of a gradient of the catalogue, of (x, y, rho) given
+// as a list; the result an n x 3 matrix with columns x, y and rho.
+SEXP quorvanta_gradient(SEXP arguments, SEXP function, SEXP threads)
+{
+    int protected_count = 0;
+    static const char* const names[] = {"x", "y", "rho"};
+    const GradientFunction* f = nullptr;
+    if (Rf_isString(function) && XLENGTH(function) == 1) {
+        for (const GradientFunction& g : gradient_functions) {
+            if (std::strcmp(g.name, CHAR(STRING_ELT(function, 0))) == 0) {
+                f = &g;
+            }
+        }
+    }
+    if (f == nullptr || XLENGTH(arguments) != 3) {
+        Rf_error("internal error: no gradient of that name");
+    }
+    GradientJob job{};
+    job.f = f->f;
+    R_xlen_t n = 0;
+    for (int i = 0; i < 3; ++i) {
+        SEXP a = VECTOR_ELT(arguments, i);
+        SEXP ad = as_double(a, names[i], &protected_count);
+        job.arguments[i] = REAL(ad);
+        job.lengths[i] = XLENGTH(a);
+        if (job.lengths[i] == 0) {
+            n = -1;
+        }
+        if (n >= 0) {
+            n = std::max(n, job.lengths[i]);
+        }
+    }
+    n = std::max<R_xlen_t>(n, 0);
+    SEXP result = PROTECT(allocMatrix(REALSXP, static_cast<int>(n), 3));
+    ++protected_count;
+    SEXP dimnames = PROTECT(allocVector(VECSXP, 2));
+    ++protected_count;
+    SEXP columns = PROTECT(allocVector(STRSXP, 3));
+    ++protected_count;
+    for (int i = 0; i < 3; ++i) {
+        SET_STRING_ELT(columns, i, mkChar(names[i]));
+    }
+    SET_VECTOR_ELT(dimnames, 1, columns);
+    setAttrib(result, R_DimNamesSymbol, dimnames);
+    if (n > 0) {
+        job.out = REAL(result);
+        job.n = n;
+        run(job, n, asInteger(threads));
+    }
+    UNPROTECT(protected_count);
+    return result;
+}
+
 static const R_CallMethodDef call_methods[] = {
     {"quorvanta_bvn", reinterpret_cast<DL_FUNC>(&quorvanta_bvn), 3},
+    {"quorvanta_gradient", reinterpret_cast<DL_FUNC>(&quorvanta_gradient), 3},
     {"quorvanta_accurate", reinterpret_cast<DL_FUNC>(&quorvanta_accurate), 3},
     {"quorvanta_bivnor", reinterpret_cast<DL_FUNC>(&quorvanta_bivnor), 5},
     {"quorvanta_alnorm", reinterpret_cast<DL_FUNC>(&quorvanta_alnorm), 3},

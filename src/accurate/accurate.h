@@ -25,6 +25,8 @@ double bivariate_rectangle(double a1, double b1, double a2, double b2, double rh
 double bivariate_density(double x, double y, double rho) noexcept;
 double log_bivariate_density(double x, double y, double rho) noexcept;
 void bivariate_gradient(double x, double y, double rho, double gradient[3]) noexcept;
+void log_bivariate_gradient(double x, double y, double rho, double gradient[3]) noexcept;
+void log_bivariate_upper_gradient(double h, double k, double rho, double gradient[3]) noexcept;
 
 // Phi2 and its logarithm by each of its two methods alone, for the tests
 // that hold one against the other: the short rule where it certifies its

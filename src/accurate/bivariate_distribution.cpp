@@ -37,10 +37,14 @@ namespace quorvanta::accurate {
 using namespace bivariate;
 namespace {
 
+}  // namespace
+
+namespace bivariate {
+
 // Phi2(x, y; rho) for finite x, y and |rho| <= 1; *close, where given, is
 // set true where the value is within 2^-56 of the exact one before its
 // rounding (all but the general method and rho = -1).
-Scaled lower_orthant(double x, double y, double rho, bool* close = nullptr)
+Scaled lower_orthant(double x, double y, double rho, bool* close)
 {
     if ((x < 0.0 ? -x : x) > (y < 0.0 ? -y : y)) {
         const double t = x;
@@ -106,7 +110,7 @@ double clamped(double x)
     return x < -0x1p500 ? -infinity : x;
 }
 
-Scaled lower_orthant_value(double x, double y, double rho, bool* close = nullptr)
+Scaled lower_orthant_value(double x, double y, double rho, bool* close)
 {
     x = clamped(x);
     y = clamped(y);
@@ -119,6 +123,37 @@ Scaled lower_orthant_value(double x, double y, double rho, bool* close = nullptr
     }
     return lower_orthant(x, y, rho, close);
 }
+
+// phi2(x, y; rho) as m exp(-A), for |x|, |y| <= 2^27 and |rho| < 1.
+Scaled density_value(double x, double y, double rho)
+{
+    // exp(-(x^2 - 2 rho x y + y^2) / (2 (1 - rho)(1 + rho))) / (2 pi s)
+    const DoublePair s2 = dd::multiply(two_sum(1.0, -rho), two_sum(1.0, rho));
+    // x^2 - 2 rho x y + y^2 as a sum of terms that are never negative, so
+    // that nothing cancels: (x - y)^2 + 2 (1 - rho) x y where rho and x y
+    // are not negative, (x + y)^2 - 2 (1 + rho) x y where neither is
+    // positive, and the form itself otherwise.  (Formed directly, x^2 + y^2
+    // and 2 rho x y cancel to 2^-60 of each other where x is next to y and
+    // rho to 1, and the density was 1.6 units off.)
+    const DoublePair xy = two_prod(x, y);
+    DoublePair quadratic{};
+    if (rho >= 0.0 && xy.hi >= 0.0) {
+        const DoublePair difference = two_sum(x, -y);
+        quadratic = dd::add(dd::multiply(difference, difference), dd::scaled(dd::multiply(two_sum(1.0, -rho), xy), 2.0));
+    } else if (rho <= 0.0 && xy.hi <= 0.0) {
+        const DoublePair total = two_sum(x, y);
+        quadratic = dd::add(dd::multiply(total, total), dd::negated(dd::scaled(dd::multiply(two_sum(1.0, rho), xy), 2.0)));
+    } else {
+        quadratic = dd::add(dd::add(two_prod(x, x), two_prod(y, y)), dd::negated(dd::scaled(dd::multiply(xy, rho), 2.0)));
+    }
+    const DoublePair exponent = dd::scaled(dd::divide(quadratic, s2), 0.5);
+    const DoublePair scale = dd::divide(one_over_2pi, dd::square_root(s2));
+    return {scale, exponent};
+}
+
+}  // namespace bivariate
+
+namespace {
 
 // 1 - Phi2(x, y; rho) = Q(x) + Q(y) - P(X > x, Y > y), at least
 // max(Q(x), Q(y)), so the difference keeps its bits.
@@ -146,17 +181,6 @@ double log_lower_orthant(double x, double y, double rho)
         return rounded(log1p_negative(complement(x, y, rho)));
     }
     return rounded(log_of(value));
-}
-
-// Phi(t) for a double-double t: Phi(t) + phi(t) dt.
-double lower_tail_of(DoublePair t)
-{
-    if (t.hi > 40.0) {
-        return 1.0;  // 1 - Q(40), Q(40) below 2^-1150
-    }
-    const double value = to_double(lower_tail(t.hi));
-    const double density = to_double({one_over_sqrt_2pi, {0.5 * t.hi * t.hi, 0.0}});
-    return value + density * t.lo;
 }
 
 // P(lo < Z <= lo + width) for any lo (-inf included) and width > 0.
@@ -423,73 +447,9 @@ double bivariate_density(double x, double y, double rho) noexcept
     if (x > 0x1p27 || x < -0x1p27 || y > 0x1p27 || y < -0x1p27) {
         return 0.0;
     }
-    // exp(-(x^2 - 2 rho x y + y^2) / (2 (1 - rho)(1 + rho))) / (2 pi s)
-    const DoublePair s2 = dd::multiply(two_sum(1.0, -rho), two_sum(1.0, rho));
-    // x^2 - 2 rho x y + y^2 as a sum of terms that are never negative, so
-    // that nothing cancels: (x - y)^2 + 2 (1 - rho) x y where rho and x y
-    // are not negative, (x + y)^2 - 2 (1 + rho) x y where neither is
-    // positive, and the form itself otherwise.  (Formed directly, x^2 + y^2
-    // and 2 rho x y cancel to 2^-60 of each other where x is next to y and
-    // rho to 1, and the density was 1.6 units off.)
-    const DoublePair xy = two_prod(x, y);
-    DoublePair quadratic{};
-    if (rho >= 0.0 && xy.hi >= 0.0) {
-        const DoublePair difference = two_sum(x, -y);
-        quadratic = dd::add(dd::multiply(difference, difference), dd::scaled(dd::multiply(two_sum(1.0, -rho), xy), 2.0));
-    } else if (rho <= 0.0 && xy.hi <= 0.0) {
-        const DoublePair total = two_sum(x, y);
-        quadratic = dd::add(dd::multiply(total, total), dd::negated(dd::scaled(dd::multiply(two_sum(1.0, rho), xy), 2.0)));
-    } else {
-        quadratic = dd::add(dd::add(two_prod(x, x), two_prod(y, y)), dd::negated(dd::scaled(dd::multiply(xy, rho), 2.0)));
-    }
-    const DoublePair exponent = dd::scaled(dd::divide(quadratic, s2), 0.5);
-    const DoublePair scale = dd::divide(one_over_2pi, dd::square_root(s2));
-    return to_double({scale, exponent});
+    return to_double(density_value(x, y, rho));
 }
 
-void bivariate_gradient(double x, double y, double rho, double gradient[3]) noexcept
-{
-    if (bad_arguments(x, y, rho)) {
-        const double nan = x + y + rho + std::numeric_limits<double>::quiet_NaN();
-        gradient[0] = gradient[1] = gradient[2] = nan;
-        return;
-    }
-    if (rho == 1.0 || rho == -1.0) {
-        // d/dx Phi(min(x, y)) or d/dx max(0, Phi(x) + Phi(y) - 1)
-        const double px = quorvanta_norm_pdf(x);
-        const double py = quorvanta_norm_pdf(y);
-        if (rho == 1.0) {
-            gradient[0] = x < y ? px : (x == y ? 0.5 * px : 0.0);
-            gradient[1] = y < x ? py : (x == y ? 0.5 * py : 0.0);
-        } else {
-            const bool inside = x + y > 0.0;
-            gradient[0] = inside ? px : 0.0;
-            gradient[1] = inside ? py : 0.0;
-        }
-        gradient[2] = bivariate_density(x, y, rho);
-        return;
-    }
-    // d/dx = phi(x) Phi((y - rho x)/s), d/dy likewise, d/drho = phi2.
-    const DoublePair s = dd::square_root(dd::multiply(two_sum(1.0, -rho), two_sum(1.0, rho)));
-    const auto conditional = [&s, rho](double a, double b) {
-        // Beyond 2^500 as infinite, as the orthants take them: (b - rho a)/s
-        // from a larger b could overflow in its halves.
-        a = clamped(a);
-        b = clamped(b);
-        if (a == infinity || a == -infinity) {
-            return 0.0;
-        }
-        if (b == infinity || b == -infinity) {
-            return b > 0 ? quorvanta_norm_pdf(a) : 0.0;
-        }
-        const DoublePair t = dd::divide(dd::add(two_prod(-rho, a), b), s);
-        return to_double(product({one_over_sqrt_2pi, dd::scaled(two_prod(a, a), 0.5)},
-                                 {{lower_tail_of(t), 0.0}, {0.0, 0.0}}));
-    };
-    gradient[0] = conditional(x, y);
-    gradient[1] = conditional(y, x);
-    gradient[2] = bivariate_density(x, y, rho);
-}
 
 }  // namespace quorvanta::accurate
 
@@ -525,9 +485,5 @@ double quorvanta_bvn_pdf(double x, double y, double rho) QUORVANTA_ACCURATE_NOEX
     return quorvanta::accurate::bivariate_density(x, y, rho);
 }
 
-void quorvanta_bvn_cdf_gradient(double x, double y, double rho, double gradient[3]) QUORVANTA_ACCURATE_NOEXCEPT
-{
-    quorvanta::accurate::bivariate_gradient(x, y, rho, gradient);
-}
 
 }  // extern "C"

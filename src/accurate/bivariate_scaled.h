@@ -303,6 +303,25 @@ bool near_origin(double x, double y, double rho, Scaled& value);
 // (bivariate_short_rule.cpp).
 bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value);
 
+// ---- the entry points' pieces (bivariate_distribution.cpp) -----------------
+
+// A NaN argument or |rho| > 1.
+bool bad_arguments(double x, double y, double rho);
+
+// Limits beyond 2^500 as infinite: Q(2^500) is below 2^-10^300.
+double clamped(double x);
+
+// Phi2(x, y; rho) for finite x, y and |rho| <= 1 (lower_orthant), and for
+// any limits, clamped (lower_orthant_value); *close, where given, is set
+// true where the value is within 2^-56 of the exact one before its
+// rounding.
+Scaled lower_orthant(double x, double y, double rho, bool* close = nullptr);
+Scaled lower_orthant_value(double x, double y, double rho, bool* close = nullptr);
+
+// phi2(x, y; rho) as m exp(-A), within 2^-100, for |x|, |y| <= 2^500 and
+// |rho| < 1.
+Scaled density_value(double x, double y, double rho);
+
 }  // namespace quorvanta::accurate::bivariate
 
 #endif

@@ -117,6 +117,41 @@ TEST(Bivariate, OrthantsAndLogarithmsWithinOneUnitOfTheReference)
     std::printf("worst error: %.3f units (Phi2), %.3f units (log Phi2)\n", worst, worst_log);
 }
 
+// The gradients of log Phi2 and of the upper orthant's log, deep in the
+// tails too, where Phi2 underflows.
+TEST(Bivariate, GradientsOfTheLogarithmsWithinTwoUnits)
+{
+    int points = 0;
+    double worst = 0.0;
+    for (const Reference& r : read_references()) {
+        if (r.kind != "lgrad") {
+            continue;
+        }
+        ++points;
+        const double x = r.arguments[0], y = r.arguments[1], rho = r.arguments[2];
+        double gradient[3], upper[3];
+        quorvanta_bvn_logcdf_gradient(x, y, rho, gradient);
+        quorvanta_bvn_logsf_gradient(-x, -y, rho, upper);
+        const double expected[3][2] = {{r.value_hi, r.value_lo}, {r.more[0], r.more[1]}, {r.more[2], r.more[3]}};
+        for (int i = 0; i < 3; ++i) {
+            const double error = ulps(gradient[i], expected[i][0], expected[i][1]);
+            EXPECT_LE(error, 2.0) << "component " << i << " of " << call(r) << " = " << show(gradient[i]);
+            worst = std::fmax(worst, error);
+        }
+        // P(X > -x, Y > -y) = Phi2(x, y): its gradient in (h, k) is minus
+        // that in (x, y), bit for bit.
+        EXPECT_EQ(bits_of(upper[0]), bits_of(-gradient[0])) << call(r);
+        EXPECT_EQ(bits_of(upper[1]), bits_of(-gradient[1])) << call(r);
+        EXPECT_EQ(bits_of(upper[2]), bits_of(gradient[2])) << call(r);
+    }
+    EXPECT_GE(points, 40);
+    std::printf("worst error: %.3f units (gradient of log Phi2)\n", worst);
+    // Where Phi2 is 0 the logarithm has no gradient.
+    double nan_gradient[3];
+    quorvanta_bvn_logcdf_gradient(-HUGE_VAL, 1.0, 0.5, nan_gradient);
+    EXPECT_TRUE(std::isnan(nan_gradient[0]) && std::isnan(nan_gradient[1]) && std::isnan(nan_gradient[2]));
+}
+
 TEST(Bivariate, GradientAndDensityWithinTheirBounds)
 {
     int points = 0;

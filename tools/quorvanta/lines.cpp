@@ -31,9 +31,10 @@ std::string line_name(long number) { return "line " + std::to_string(number); }
 int evaluate_words(Output& out, const Module& module, const std::vector<std::string_view>& words, long number,
                    bool with_input)
 {
-    double value = 0.0;
+    double values[3] = {};
+    std::size_t count = 0;
     std::string problem;
-    if (!evaluate(module, words[0], words.data() + 1, words.size() - 1, value, problem)) {
+    if (!evaluate_all(module, words[0], words.data() + 1, words.size() - 1, values, count, problem)) {
         report(out, number == 0 ? "command line" : line_name(number), problem);
         return 2;
     }
@@ -43,7 +44,12 @@ int evaluate_words(Output& out, const Module& module, const std::vector<std::str
             out.put(' ');
         }
     }
-    out.put(result_text(value).view());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            out.put(' ');
+        }
+        out.put(result_text(values[i]).view());
+    }
     out.end_line();
     return 0;
 }

@@ -60,10 +60,9 @@ void load_accurate(const std::string& module_path, Module& module)
 #include "quorvanta_catalogue.inc"
 #undef QUORVANTA_FUNCTION
 
-// The evaluator calls every function that is an export of its own with one
-// result: not the lower orthant (bivnor at the negated limits) and not the
-// gradient.
-constexpr bool evaluated(Shape shape) { return shape != Shape::lower_orthant && shape != Shape::gradient; }
+// The evaluator calls every function that is an export of its own: not the
+// lower orthant (bivnor at the negated limits).
+constexpr bool evaluated(Shape shape) { return shape != Shape::lower_orthant; }
 
 #define QUORVANTA_FUNCTION(name, symbol, family, shape, python, js, arguments, summary)               \
     {#name, #symbol, Family::family, Shape::shape, arguments_of_##name,                            \
@@ -196,6 +195,26 @@ std::string unknown_function(std::string_view function)
 bool evaluate(const Module& module, std::string_view function, const std::string_view* arguments,
               std::size_t given, double& value, std::string& problem, bool decimal_comma)
 {
+    double values[3] = {};
+    std::size_t count = 0;
+    if (!evaluate_all(module, function, arguments, given, values, count, problem, decimal_comma)) {
+        return false;
+    }
+    if (count != 1) {
+        problem = "'" + std::string(function) + "' gives " + std::to_string(count) +
+                  " values: call it on its own or in a list of calls, not in check or csv";
+        return false;
+    }
+    value = values[0];
+    return true;
+}
+
+bool evaluate_all(const Module& module, std::string_view function, const std::string_view* arguments,
+                  std::size_t given, double (&values)[3], std::size_t& count, std::string& problem,
+                  bool decimal_comma)
+{
+    count = 1;
+    double& value = values[0];
     const Function* f = find_function(function);
     if (f == nullptr) {
         problem = unknown_function(function);
@@ -250,8 +269,11 @@ bool evaluate(const Module& module, std::string_view function, const std::string
         }
         return true;
     }
-    case Shape::lower_orthant:
     case Shape::gradient:
+        reinterpret_cast<void (*)(double, double, double, double*)>(address)(args[0], args[1], args[2], values);
+        count = 3;
+        return true;
+    case Shape::lower_orthant:
         break;
     }
     problem = "'" + std::string(function) + "' is not evaluated here";

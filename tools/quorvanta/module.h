@@ -74,6 +74,12 @@ std::string unknown_function(std::string_view function);
 bool evaluate(const Module& module, std::string_view function, const std::string_view* arguments,
               std::size_t given, double& value, std::string& problem, bool decimal_comma = false);
 
+// The same for a function of one value or several (a gradient's three
+// components): values[0..count).
+bool evaluate_all(const Module& module, std::string_view function, const std::string_view* arguments,
+                  std::size_t given, double (&values)[3], std::size_t& count, std::string& problem,
+                  bool decimal_comma = false);
+
 }  // namespace quorvanta::tool
 
 #endif

@@ -33,8 +33,8 @@ expect_identical(dnormal(0), 1 / sqrt(2 * pi))
 expect_identical(dnormal(40, log = TRUE), -800.9189385332047)
 # qnorm's arguments: each tail and the logarithm, the same bits as the
 # library's quantiles (and Q^-1 from log p as -Phi^-1, exactly).
-expect_identical(qnormal(0.975), 1.959963984540054)
-expect_identical(qnormal(0.025, lower.tail = FALSE), 1.959963984540054)
+expect_identical(qnormal(0.975), 1.9599639845400538)
+expect_identical(qnormal(0.025, lower.tail = FALSE), 1.9599639845400543)  # 1 - 0.975 is not 0.025
 expect_identical(qnormal(1e-300, lower.tail = FALSE), 37.0470962993612)
 expect_identical(qnormal(-1e5, log.p = TRUE), -447.1978936785251)
 expect_identical(qnormal(-1e5, lower.tail = FALSE, log.p = TRUE), 447.1978936785251)

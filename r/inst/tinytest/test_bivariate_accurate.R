@@ -48,3 +48,16 @@ expect_identical(pbvn(d, rho = 0.25), pbvn(c(-1, 0.5), c(2, 0), 0.25))
 expect_identical(dbvn(d, rho = 0.25), dbvn(c(-1, 0.5), c(2, 0), 0.25))
 expect_error(pbvnrect("a", 1, 0, 1, 0), "must be numeric")
 expect_identical(pbvn(numeric(0), 1, 0.5), numeric(0))
+
+# The gradients: columns x, y and rho; the log's finite where Phi2
+# underflows; the upper orthant's as the lower one's at (-x, -y).
+g <- pbvn_grad(c(-40, 1), c(0, 2), 0.5, log.p = TRUE)
+expect_identical(dim(g), c(2L, 3L))
+expect_identical(colnames(g), c("x", "y", "rho"))
+expect_identical(unname(g[1, "x"]), 40.02496884720726)
+upper <- pbvn_grad(c(40, -1), c(0, -2), 0.5, lower.tail = FALSE, log.p = TRUE)
+expect_identical(upper[, 1:2], -g[, 1:2])
+expect_identical(upper[, 3], g[, 3])
+plain <- pbvn_grad(1, 2, 0.3)
+expect_identical(unname(plain[1, "rho"]), dbvn(1, 2, 0.3))
+expect_identical(pbvn_grad(-1, -2, 0.3, lower.tail = FALSE)[, 1:2], -pbvn_grad(1, 2, 0.3)[, 1:2])
