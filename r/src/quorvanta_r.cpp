@@ -342,6 +342,28 @@ SEXP quorvanta_alnorm(SEXP x, SEXP upper, SEXP threads)
     return result;
 }
 
+// The count elements of the list arguments as doubles, named names for
+// their errors, with their lengths: the length of the result, R's rule of
+// recycling (0 where any is empty, else the longest).
+R_xlen_t recycled_arguments(SEXP arguments, int count, const char* const* names, const double** values,
+                            R_xlen_t* lengths, int* protected_count)
+{
+    R_xlen_t n = 0;
+    for (int i = 0; i < count; ++i) {
+        SEXP a = VECTOR_ELT(arguments, i);
+        SEXP ad = as_double(a, names[i], protected_count);
+        values[i] = REAL(ad);
+        lengths[i] = XLENGTH(a);
+        if (lengths[i] == 0) {
+            n = -1;
+        }
+        if (n >= 0) {
+            n = std::max(n, lengths[i]);
+        }
+    }
+    return std::max<R_xlen_t>(n, 0);
+}
+
 // The accurate family's functions of one, three and five arguments, by
 // their names in the catalogue (quorvanta_catalogue.inc).
 struct Accurate {
@@ -474,20 +496,8 @@ SEXP quorvanta_bvn(SEXP arguments, SEXP function, SEXP threads)
     job.arity = arity;
     job.f3 = f->f3;
     job.f5 = f->f5;
-    R_xlen_t n = 0;
-    for (int i = 0; i < arity; ++i) {
-        SEXP a = VECTOR_ELT(arguments, i);
-        SEXP ad = as_double(a, (arity == 5 ? rectangle_names : names)[i], &protected_count);
-        job.arguments[i] = REAL(ad);
-        job.lengths[i] = XLENGTH(a);
-        if (job.lengths[i] == 0) {
-            n = -1;
-        }
-        if (n >= 0) {
-            n = std::max(n, job.lengths[i]);
-        }
-    }
-    n = std::max<R_xlen_t>(n, 0);
+    const R_xlen_t n = recycled_arguments(arguments, arity, arity == 5 ? rectangle_names : names, job.arguments,
+                                          job.lengths, &protected_count);
     SEXP result = PROTECT(allocVector(REALSXP, n));
     ++protected_count;
     if (n > 0) {
@@ -523,20 +533,7 @@ SEXP quorvanta_gradient(SEXP arguments, SEXP function, SEXP threads)
     }
     GradientJob job{};
     job.f = f->f;
-    R_xlen_t n = 0;
-    for (int i = 0; i < 3; ++i) {
-        SEXP a = VECTOR_ELT(arguments, i);
-        SEXP ad = as_double(a, names[i], &protected_count);
-        job.arguments[i] = REAL(ad);
-        job.lengths[i] = XLENGTH(a);
-        if (job.lengths[i] == 0) {
-            n = -1;
-        }
-        if (n >= 0) {
-            n = std::max(n, job.lengths[i]);
-        }
-    }
-    n = std::max<R_xlen_t>(n, 0);
+    const R_xlen_t n = recycled_arguments(arguments, 3, names, job.arguments, job.lengths, &protected_count);
     SEXP result = PROTECT(allocMatrix(REALSXP, static_cast<int>(n), 3));
     ++protected_count;
     SEXP dimnames = PROTECT(allocVector(VECSXP, 2));

@@ -14,9 +14,9 @@
 // value is below -1.8e308: -inf.
 //
 // log phi2(x, y; rho) = log(1 / (2 pi s)) - E, s = sqrt(1 - rho^2), E =
-// (x^2 - 2 rho x y + y^2) / (2 s^2): E as the density forms it (a sum of
-// terms that are never negative, within 2^-100), the first term from the
-// family's log (within 2^-67.8 relative) as a double-double.  Their
+// (x^2 - 2 rho x y + y^2) / (2 s^2): both as the density forms them (E a
+// sum of terms that are never negative, within 2^-100), the first's log
+// from the family's log (within 2^-67.8 relative) as a double-double.  Their
 // difference is rounded when decided within its bound, 2^-66 |log| + 2^-98
 // E; elsewhere (the two near each other, where the value is near 0) the
 // whole is formed in wide precision: x^2, x y, y^2 and s^2 exactly, the
@@ -33,6 +33,7 @@
 #include "accurate.h"
 #include "double_double.h"
 #include "extended_arithmetic.h"
+#include "bivariate_scaled.h"
 #include "normal_wide.h"
 #include "wide_elementary.h"
 
@@ -47,7 +48,6 @@ using quorvanta::extended::two_sum;
 constexpr double infinity = std::numeric_limits<double>::infinity();
 // log sqrt(2 pi) and log(2 pi) as double-doubles (to 2^-107).
 constexpr DoublePair log_sqrt_2pi{0x1.d67f1c864beb5p-1, -0x1.65b5a1b7ff5dfp-55};
-constexpr DoublePair log_2pi{0x1.d67f1c864beb5p+0, -0x1.65b5a1b7ff5dfp-54};
 
 // The double nearest to hi + lo when every value within error of it rounds
 // the same way.
@@ -120,26 +120,15 @@ double log_bivariate_density(double x, double y, double rho) noexcept
     const double scale_down = far ? 0x1p-600 : 1.0;
     const double u = x * scale_down, v = y * scale_down;
 
-    const DoublePair s2 = dd::multiply(two_sum(1.0, -rho), two_sum(1.0, rho));
-    const DoublePair uv = two_prod(u, v);
-    DoublePair quadratic{};
-    if (rho >= 0.0 && uv.hi >= 0.0) {
-        const DoublePair difference = two_sum(u, -v);
-        quadratic = dd::add(dd::multiply(difference, difference), dd::scaled(dd::multiply(two_sum(1.0, -rho), uv), 2.0));
-    } else if (rho <= 0.0 && uv.hi <= 0.0) {
-        const DoublePair total = two_sum(u, v);
-        quadratic = dd::add(dd::multiply(total, total), dd::negated(dd::scaled(dd::multiply(two_sum(1.0, rho), uv), 2.0)));
-    } else {
-        quadratic = dd::add(dd::add(two_prod(u, u), two_prod(v, v)), dd::negated(dd::scaled(dd::multiply(uv, rho), 2.0)));
-    }
-    const DoublePair exponent = dd::scaled(dd::divide(quadratic, s2), 0.5);
+    // phi2 = (1 / (2 pi s)) exp(-E) as the density forms it.
+    const bivariate::Scaled density = bivariate::density_value(u, v, rho);
+    const DoublePair exponent = density.a;
     if (far) {
         // -E 2^1200 alone: rounded, or -inf beyond the largest double.
         return -((((exponent.hi + exponent.lo) * 0x1p400) * 0x1p400) * 0x1p400);
     }
-    // log(1 / (2 pi s)) = -log(2 pi) - log(s^2)/2.
-    const DoublePair log_s2 = dd::add(log_parts(s2.hi), s2.lo / s2.hi);
-    const DoublePair log_scale = dd::negated(dd::add(log_2pi, dd::scaled(log_s2, 0.5)));
+    // log(1 / (2 pi s)) from the family's log (2^-67.8).
+    const DoublePair log_scale = dd::add(log_parts(density.m.hi), density.m.lo / density.m.hi);
     const DoublePair value = dd::subtract(log_scale, exponent);
     const double error = (magnitude(log_scale.hi) + 2.0) * 0x1p-66 + exponent.hi * 0x1p-98;
     double result = 0.0;
