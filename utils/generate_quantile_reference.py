@@ -138,6 +138,18 @@ def cases():
         out.append(("bvn_logpdf", (rng.uniform(-3, 3), rng.uniform(-3, 3), -r)))
     for big in (1e3, 1e50, 1e150, 1e154):
         out.append(("bvn_logpdf", (big, -big / 3, 0.4)))
+    # The ends of the paths: the least doubles, the switches at 1/4 and 1/2,
+    # 1 next to p, the largest logarithms (whose quantile is -1.9e154), the
+    # logarithms of the subnormal range, and log phi where x^2/2 overflows.
+    for p in [1e-323, 2.225073858507201e-308, 0.25 - 2.0 ** -55, 0.25 + 2.0 ** -54, 0.3, 1 - 2.0 ** -52,
+              0.75 - 2.0 ** -53, 1e-17, 0.49999, 0.4]:
+        out.append(("norm_ppf", (p,)))
+        out.append(("norm_isf", (p,)))
+    for y in [-1.7976931348623157e308, -1e308, -1e-320, -2.0 ** -1022, -1e-16, -2.0 ** -8, -2.0 ** -8 - 2.0 ** -60,
+              -1.3862943611198906, -1.3862943611198908, -745.0, -746.0, -1e10]:
+        out.append(("norm_ppf_log", (y,)))
+    for x in [1.8961503816218355e154, 1.896150381621835e154, 2.0 ** -1074, 2.0 ** -537, 1e-160]:
+        out.append(("norm_logpdf", (x,)))
     # Next to log phi2 = 0: a correlation where 1/(2 pi s) > 1, a point on
     # the ellipse where the density is 1.
     for r in (0.99, 0.999, 0.9999):

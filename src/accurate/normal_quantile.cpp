@@ -125,8 +125,9 @@ double mills_ratio_of(double x)
 double candidate(const Target& target)
 {
     const double t = target.t_double;
-    // Abramowitz and Stegun 26.2.23, for q < 1/2.
-    const double s = std::sqrt(-2.0 * t);
+    // Abramowitz and Stegun 26.2.23, for q < 1/2 (sqrt(-2 t) as sqrt 2
+    // sqrt(-t): -2 t overflows for t below -9e307).
+    const double s = 1.4142135623730951 * std::sqrt(-t);
     double x = s - (2.515517 + s * (0.802853 + s * 0.010328)) /
                        (1.0 + s * (1.432788 + s * (0.189269 + s * 0.001308)));
     if (!(x > 0.0)) {
