@@ -74,7 +74,8 @@ def upper_quantile(q):
         d = mp.mpf(1) / 2 - q
         x = d * mp.sqrt(2 * mp.pi)
         for _ in range(400):
-            step = (mp.ncdf(x) - mp.mpf(1) / 2 - d) / mp.npdf(x)
+            # Phi(x) - 1/2 as erf(x / sqrt 2) / 2, relative to x however small.
+            step = (mp.erf(x / mp.sqrt(2)) / 2 - d) / mp.npdf(x)
             x = x - step
             if abs(step) <= abs(x) * mp.mpf(2) ** -290:
                 return x
