@@ -47,7 +47,7 @@ ${checks}
 
 /** ${f.js} over arrays of one length; the result, three components a point one after the other, in out (a Float64Array of three times the length) or a new one. */
 export function ${f.js}Array(${list}, out) {
-  return gradientChunked(wasm.${f.name}_chunk, ${JSON.stringify(names)}, [${list}], out);
+  return chunked(wasm.${f.name}_chunk, ${JSON.stringify(names)}, [${list}], out, 3);
 }
 `;
   }

@@ -11,6 +11,7 @@
 #include <R_ext/Visibility.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -534,6 +535,10 @@ SEXP quorvanta_gradient(SEXP arguments, SEXP function, SEXP threads)
     GradientJob job{};
     job.f = f->f;
     const R_xlen_t n = recycled_arguments(arguments, 3, names, job.arguments, job.lengths, &protected_count);
+    if (n > INT_MAX) {
+        UNPROTECT(protected_count);
+        Rf_error("pbvn_grad: more than %d points do not fit the rows of a matrix", INT_MAX);
+    }
     SEXP result = PROTECT(allocMatrix(REALSXP, static_cast<int>(n), 3));
     ++protected_count;
     SEXP dimnames = PROTECT(allocVector(VECSXP, 2));

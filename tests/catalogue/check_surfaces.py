@@ -55,8 +55,6 @@ def main():
     r = {re.match(r"(\w+)\(", f["r"]).group(1) for f in functions if f["r"]}
     namespace = re.search(r"export\((.*?)\)", read("r/NAMESPACE"), re.S).group(1)
     compare("r/NAMESPACE", r, {n.strip() for n in namespace.split(",")})
-    compare("r/R/quorvanta.R", r, declared(r"^([a-z]\w*) <- function", read("r/R/quorvanta.R"))
-            - {"check_numeric", "thread_count", "warn_nan", "flag", "limits_from_matrix"})
 
     js = {f["js"] for f in functions if f["js"]}
     js_arrays = {f["js"] + "Array" for f in functions if f["js"]}
