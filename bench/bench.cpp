@@ -524,6 +524,56 @@ int main(int argc, char** argv)
                                cases_pass(cases, bvn_sf), cases_pass(accurate_typical, bvn_sf), count, m,
                                bvn_sf == nullptr ? "libquorvanta_accurate.so.1 not found" : nullptr});
     }
+    // Owen's T, the quantile and the gradient of log Phi2, each against the
+    // family's function it is measured by: T(h, a) for h in [-5, 5] and
+    // |a| in [1/16, 16] against the typical upper orthant; Phi^-1(p) for p
+    // uniform in (0, 1) against Phi on [-8, 8]; the gradient against log
+    // Phi2 on the typical cases.
+    static const std::vector<Case> owens_t_cases = regime_cases([](qv_generator& s) {
+        const double a = std::exp2(qv_uniform(&s, -4.0, 4.0));
+        return Case{qv_uniform(&s, -5.0, 5.0), (qv_next(&s) & 1) ? a : -a, 0.0};
+    });
+    using binary_fn = double (*)(double, double);
+    const auto owens_t = reinterpret_cast<binary_fn>(accurate_symbol("quorvanta_owens_t"));
+    const auto as_orthant = [owens_t](const std::vector<Case>& cases) -> Pass {
+        return [&cases, owens_t] {
+            double sum = 0.0;
+            for (const Case& c : cases) {
+                sum += owens_t(c.h, c.k);
+            }
+            return sum;
+        };
+    };
+    const char* no_accurate = bvn_sf == nullptr ? "libquorvanta_accurate.so.1 not found" : nullptr;
+    comparisons.push_back({"accurate/owens_t", "accurate Owen's T vs the typical upper orthant",
+                           owens_t == nullptr ? Pass{} : as_orthant(owens_t_cases), cases_pass(accurate_typical, bvn_sf),
+                           static_cast<double>(owens_t_cases.size()), m, no_accurate});
+    static const std::vector<double> probabilities = [] {
+        std::vector<double> p;
+        qv_generator s{20261226};
+        for (int i = 0; i < 4096; ++i) {
+            p.push_back(qv_uniform(&s, 0x1p-53, 1.0 - 0x1p-53));
+        }
+        return p;
+    }();
+    comparisons.push_back({"accurate/norm_ppf", "accurate Phi^-1 on p in (0, 1) vs accurate Phi on [-8, 8]",
+                           unary_pass(probabilities, load_accurate("quorvanta_norm_ppf")),
+                           unary_pass(accurate_arguments, load_accurate("quorvanta_norm_cdf")),
+                           static_cast<double>(probabilities.size()), static_cast<double>(accurate_arguments.size()),
+                           no_accurate});
+    using gradient_fn = void (*)(double, double, double, double*);
+    const auto log_gradient = reinterpret_cast<gradient_fn>(accurate_symbol("quorvanta_bvn_logcdf_gradient"));
+    const auto bvn_logcdf = reinterpret_cast<bivnor_fn>(accurate_symbol("quorvanta_bvn_logcdf"));
+    comparisons.push_back({"accurate/bvn_logcdf_gradient", "accurate gradient of log Phi2 vs log Phi2",
+                           [log_gradient] {
+                               double sum = 0.0, g[3];
+                               for (const Case& c : accurate_typical) {
+                                   log_gradient(c.h, c.k, c.r, g);
+                                   sum += g[0] + g[1] + g[2];
+                               }
+                               return sum;
+                           },
+                           cases_pass(accurate_typical, bvn_logcdf), m, m, no_accurate});
     // The batch entries against the one-case call.
     const int widest = quorvanta_batch_widest_lanes();
     static std::vector<double> batch_h, batch_k, batch_r, batch_out;

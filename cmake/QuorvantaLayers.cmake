@@ -29,6 +29,7 @@ set(QUORVANTA_ACCURATE_SOURCES
   ${PROJECT_SOURCE_DIR}/src/accurate/logarithm.cpp
   ${PROJECT_SOURCE_DIR}/src/accurate/normal_quantile.cpp
   ${PROJECT_SOURCE_DIR}/src/accurate/log_density.cpp
+  ${PROJECT_SOURCE_DIR}/src/accurate/owens_t.cpp
   ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_general.cpp
   ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_short_rule.cpp
   ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_distribution.cpp

@@ -128,6 +128,16 @@ QUORVANTA_ACCURATE_API void quorvanta_bvn_logcdf_gradient(double x, double y, do
 QUORVANTA_ACCURATE_API void quorvanta_bvn_logsf_gradient(double h, double k, double rho,
                                                          double gradient[3]) QUORVANTA_ACCURATE_NOEXCEPT;
 
+/* Owen's T function, T(h, a) = (1/2 pi) int_0^a exp(-h^2 (1 + x^2)/2) /
+ * (1 + x^2) dx, within 1 unit in the last place in relative terms for
+ * every h and a, tails included: even in h, odd in a, T(h, +-inf) =
+ * +-Q(|h|)/2.  NaN for a NaN argument. */
+QUORVANTA_ACCURATE_API double quorvanta_owens_t(double h, double a) QUORVANTA_ACCURATE_NOEXCEPT;
+/* log |T(h, a)|, finite wherever T is not 0 and underflows (T(40, 0.5) is
+ * about 1e-350); the sign of T is a's.  -inf at a = 0, at h = +-inf and
+ * beyond |h| = 1.9e154. */
+QUORVANTA_ACCURATE_API double quorvanta_owens_t_log(double h, double a) QUORVANTA_ACCURATE_NOEXCEPT;
+
 #if defined(__cplusplus)
 }
 #endif

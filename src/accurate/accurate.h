@@ -28,6 +28,10 @@ void bivariate_gradient(double x, double y, double rho, double gradient[3]) noex
 void log_bivariate_gradient(double x, double y, double rho, double gradient[3]) noexcept;
 void log_bivariate_upper_gradient(double h, double k, double rho, double gradient[3]) noexcept;
 
+// Owen's T(h, a) and log |T(h, a)| (owens_t.cpp).
+double owens_t(double h, double a) noexcept;
+double log_owens_t(double h, double a) noexcept;
+
 // Phi2 and its logarithm by each of its two methods alone, for the tests
 // that hold one against the other: the short rule where it certifies its
 // result (true, with the value and its logarithm), false where it does not

@@ -17,6 +17,8 @@ namespace qvgolden {
 template <auto F>
 double call_unary(const double* a) { return F(a[0]); }
 template <auto F>
+double call_binary(const double* a) { return F(a[0], a[1]); }
+template <auto F>
 double call_ternary(const double* a) { return F(a[0], a[1], a[2]); }
 template <auto F>
 double call_quinary(const double* a) { return F(a[0], a[1], a[2], a[3], a[4]); }
@@ -25,6 +27,7 @@ inline double call_alnorm(const double* a) { return alnorm(a[0], static_cast<std
 #define QUORVANTA_GOLDEN_alnorm(name, symbol) {#name, 2, call_alnorm},
 #define QUORVANTA_GOLDEN_orthant(name, symbol) {#name, 3, call_ternary<&symbol>},
 #define QUORVANTA_GOLDEN_unary(name, symbol) {#name, 1, call_unary<&symbol>},
+#define QUORVANTA_GOLDEN_binary(name, symbol) {#name, 2, call_binary<&symbol>},
 #define QUORVANTA_GOLDEN_ternary(name, symbol) {#name, 3, call_ternary<&symbol>},
 #define QUORVANTA_GOLDEN_quinary(name, symbol) {#name, 5, call_quinary<&symbol>},
 #define QUORVANTA_GOLDEN_lower_orthant(name, symbol)

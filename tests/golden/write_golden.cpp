@@ -11,7 +11,8 @@
 //     argument in five a probability of any size through the quantiles,
 //     then for one argument in 50 a bivariate case through bvn_cdf,
 //     bvn_logcdf, bvn_pdf, bvn_logpdf and the rectangle (x, x + |y|/8] x
-//     (y, y + 1/16].
+//     (y, y + 1/16], and with the same x and y Owen's T(x, y) and its
+//     logarithm.
 // Every comparison of another build, processor or package reads them.
 // usage: write_golden TABLE MODULE_FILE ACCURATE_FILE [ACCURATE_COUNT]
 #include <cinttypes>
@@ -200,6 +201,8 @@ bool write_accurate(const char* path, long count)
         line(out, "bvn_pdf", {x, y, rho});
         line(out, "bvn_logpdf", {x, y, rho});
         line(out, "bvn_rect", {x, x + width, y, y + 0.0625, rho});
+        line(out, "owens_t", {x, y});
+        line(out, "owens_t_log", {x, y});
     }
     if (std::fclose(out) != 0) {
         std::perror(path);

@@ -252,6 +252,9 @@ bool evaluate_all(const Module& module, std::string_view function, const std::st
     case Shape::unary:
         value = reinterpret_cast<double (*)(double)>(address)(args[0]);
         return true;
+    case Shape::binary:
+        value = reinterpret_cast<double (*)(double, double)>(address)(args[0], args[1]);
+        return true;
     case Shape::orthant:
     case Shape::ternary:
         value = reinterpret_cast<double (*)(double, double, double)>(address)(args[0], args[1], args[2]);

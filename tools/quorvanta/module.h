@@ -14,7 +14,7 @@ using bivnor_fn = double (*)(double, double, double);
 using fastbivnor_fn = double (*)(const double*, const double*, const double*, double*);
 
 // How a function of the library is called (the catalogue's shapes).
-enum class Shape { alnorm, orthant, lower_orthant, by_reference, unary, ternary, quinary, gradient };
+enum class Shape { alnorm, orthant, lower_orthant, by_reference, unary, binary, ternary, quinary, gradient };
 enum class Family { module, accurate };
 
 // A function of the catalogue (src/catalogue/functions.json).
