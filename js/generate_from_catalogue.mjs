@@ -10,7 +10,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 
 const [catalogueFile, moduleIn, moduleOut, asyncIn, asyncOut, ...entries] = process.argv.slice(2);
 const { functions } = JSON.parse(readFileSync(catalogueFile, "utf8"));
-const arities = { unary: 1, ternary: 3, quinary: 5 };
+const arities = { unary: 1, binary: 2, ternary: 3, quinary: 5 };
 
 function replaceMarker(text, marker, replacement, file) {
   if (!text.includes(marker)) {

@@ -12,6 +12,10 @@ interface ArrayFunction3 {
   (a: Numbers, b: Numbers, c: Numbers, options?: Options & { out?: null }): Promise<Float64Array<ArrayBuffer>>;
   <T extends Out>(a: Numbers, b: Numbers, c: Numbers, options: Options<T> & { out: T }): Promise<T>;
 }
+interface ArrayFunction2 {
+  (a: Numbers, b: Numbers, options?: Options & { out?: null }): Promise<Float64Array<ArrayBuffer>>;
+  <T extends Out>(a: Numbers, b: Numbers, options: Options<T> & { out: T }): Promise<T>;
+}
 interface ArrayFunction1 {
   (x: Numbers, options?: Options & { out?: null }): Promise<Float64Array<ArrayBuffer>>;
   <T extends Out>(x: Numbers, options: Options<T> & { out: T }): Promise<T>;
@@ -61,6 +65,10 @@ export interface Async {
   bvnLogsfGradientArray: ArrayFunction3;
   bvnRectArray(a1: Numbers, b1: Numbers, a2: Numbers, b2: Numbers, rho: Numbers,
     options?: Options & { out?: null }): Promise<Float64Array<ArrayBuffer>>;
+  owensT(h: number, a: number, options?: Options): Promise<number>;
+  owensTLog(h: number, a: number, options?: Options): Promise<number>;
+  owensTArray: ArrayFunction2;
+  owensTLogArray: ArrayFunction2;
   /** Ends the worker; calls still waiting reject.  The next call starts a new one. */
   terminate(): void;
 }
@@ -79,6 +87,8 @@ export declare const bivnor: Async["bivnor"], bivnormCdf: Async["bivnormCdf"], a
   bvnLogcdfGradient: Async["bvnLogcdfGradient"], bvnLogsfGradient: Async["bvnLogsfGradient"],
   bvnCdfGradientArray: Async["bvnCdfGradientArray"], bvnLogcdfGradientArray: Async["bvnLogcdfGradientArray"],
   bvnLogsfGradientArray: Async["bvnLogsfGradientArray"],
+  owensT: Async["owensT"], owensTLog: Async["owensTLog"], owensTArray: Async["owensTArray"],
+  owensTLogArray: Async["owensTLogArray"],
   bivnormCdfArray: Async["bivnormCdfArray"], alnormArray: Async["alnormArray"], normCdfArray: Async["normCdfArray"],
   normSfArray: Async["normSfArray"], normLogcdfArray: Async["normLogcdfArray"], normPdfArray: Async["normPdfArray"],
   bvnCdfArray: Async["bvnCdfArray"], bvnSfArray: Async["bvnSfArray"], bvnLogcdfArray: Async["bvnLogcdfArray"],

@@ -92,6 +92,14 @@ export declare function bvnPdfArray(x: Numbers, y: Numbers, rho: Numbers, out?: 
 export declare function bvnPdfArray<T extends Out>(x: Numbers, y: Numbers, rho: Numbers, out: T): T;
 export declare function bvnLogpdfArray(x: Numbers, y: Numbers, rho: Numbers, out?: null): Float64Array<ArrayBuffer>;
 export declare function bvnLogpdfArray<T extends Out>(x: Numbers, y: Numbers, rho: Numbers, out: T): T;
+/** Owen's T function T(h, a), within one unit in the last place in relative terms, tails included. */
+export declare function owensT(h: number, a: number): number;
+/** log |T(h, a)|, finite where T underflows; T has a's sign. */
+export declare function owensTLog(h: number, a: number): number;
+export declare function owensTArray(h: Numbers, a: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function owensTArray<T extends Out>(h: Numbers, a: Numbers, out: T): T;
+export declare function owensTLogArray(h: Numbers, a: Numbers, out?: null): Float64Array<ArrayBuffer>;
+export declare function owensTLogArray<T extends Out>(h: Numbers, a: Numbers, out: T): T;
 /** The gradient of Phi2 in (x, y, rho): three components, each within two units in the last place. */
 export declare function bvnCdfGradient(x: number, y: number, rho: number): Float64Array<ArrayBuffer>;
 /** The gradient of log Phi2 in (x, y, rho), finite where Phi2 underflows. */

@@ -14,6 +14,7 @@
 
 typedef double (*function_1)(double);
 typedef double (*function_selector)(double, int32_t);
+typedef double (*function_2)(double, double);
 typedef double (*function_3)(double, double, double);
 typedef double (*function_5)(double, double, double, double, double);
 
@@ -29,6 +30,14 @@ CELLS_API void quorvanta_cells_selector(function_selector f, const double* x, pt
 {
     for (ptrdiff_t i = 0; i < n; ++i) {
         out[i] = f(x[i * sx], s[i * ss]);
+    }
+}
+
+CELLS_API void quorvanta_cells_2(function_2 f, const double* a, ptrdiff_t sa, const double* b, ptrdiff_t sb,
+                                 double* out, ptrdiff_t n)
+{
+    for (ptrdiff_t i = 0; i < n; ++i) {
+        out[i] = f(a[i * sa], b[i * sb]);
     }
 }
 

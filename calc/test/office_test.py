@@ -124,6 +124,9 @@ BIVARIATE, NORMAL = cell_cases()
 ONE_ARGUMENT = [(x,) for x, _ in NORMAL] + [(-1e5,), (1e-310,), (37.5,)]
 RECTANGLES = [(a, a + w, b, b + v, r) for (a, b, r), w, v in
               zip(BIVARIATE[:120], [0.5, 1e-3, 3.0] * 40, [2.0, 1e-2, 0.25] * 40) if abs(r) <= 1]
+_DRAWS = random.Random(7)
+PROBABILITIES = [(_DRAWS.random(),) for _ in range(200)] + [(10.0 ** -k,) for k in range(0, 320, 7)]
+OWEN = [(h, k) for h, k, _ in BIVARIATE] + [(40.0, 0.5), (0.3, 1e300), (8.0, -1e-300)]
 
 
 @pytest.mark.parametrize("name,cases", [
@@ -131,7 +134,9 @@ RECTANGLES = [(a, a + w, b, b + v, r) for (a, b, r), w, v in
     ("NORM_CDF", ONE_ARGUMENT), ("NORM_SF", ONE_ARGUMENT), ("NORM_LOGCDF", ONE_ARGUMENT),
     ("NORM_PDF", ONE_ARGUMENT),
     ("BVN_CDF", BIVARIATE), ("BVN_SF", BIVARIATE), ("BVN_LOGCDF", BIVARIATE),
-    ("BVN_LOGSF", BIVARIATE), ("BVN_PDF", BIVARIATE), ("BVN_RECT", RECTANGLES)])
+    ("BVN_LOGSF", BIVARIATE), ("BVN_PDF", BIVARIATE), ("BVN_RECT", RECTANGLES),
+    ("NORM_PPF", PROBABILITIES), ("NORM_ISF", PROBABILITIES), ("NORM_LOGPDF", ONE_ARGUMENT),
+    ("BVN_LOGPDF", BIVARIATE), ("OWENS_T", OWEN)])
 def test_cell_formulas_and_array_formula_give_the_library_bits(sheet, name, cases):
     document, s = sheet
     width = len(cases[0])

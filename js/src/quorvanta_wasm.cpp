@@ -100,11 +100,12 @@ QUORVANTA_WASM_EXPORT("alnorm_lanes_chunk") void alnorm_lanes_chunk(int n)
 
 // The accurate family's array functions: <name>_chunk(n) sets out[i] =
 // f(first[i], ...) for i < n, one export per function of the catalogue
-// (quorvanta_catalogue.inc) of one, three or five arguments, and the
+// (quorvanta_catalogue.inc) of one, two, three or five arguments, and the
 // gradients' three components into out, fourth and fifth.
 namespace {
 
 using Unary = double (*)(double) noexcept;
+using Binary = double (*)(double, double) noexcept;
 using Ternary = double (*)(double, double, double) noexcept;
 using Quinary = double (*)(double, double, double, double, double) noexcept;
 
@@ -113,6 +114,14 @@ void run_chunk(Unary f, int n)
     n = clamp(n);
     for (int i = 0; i < n; ++i) {
         buffers.out[i] = f(buffers.first[i]);
+    }
+}
+
+void run_chunk(Binary f, int n)
+{
+    n = clamp(n);
+    for (int i = 0; i < n; ++i) {
+        buffers.out[i] = f(buffers.first[i], buffers.second[i]);
     }
 }
 
@@ -153,6 +162,7 @@ void run_gradient_chunk(Gradient f, int n)
 
 #define QUORVANTA_CHUNK_unary(name, symbol) \
     QUORVANTA_WASM_EXPORT(#name "_chunk") void name##_chunk(int n) { run_chunk(symbol, n); }
+#define QUORVANTA_CHUNK_binary QUORVANTA_CHUNK_unary
 #define QUORVANTA_CHUNK_ternary QUORVANTA_CHUNK_unary
 #define QUORVANTA_CHUNK_quinary QUORVANTA_CHUNK_unary
 #define QUORVANTA_CHUNK_alnorm(name, symbol)

@@ -311,8 +311,21 @@ test("the golden files: both families with the x86-64 build's bits", (t) => {
     bvn_pdf: (x, y, rho) => bvnPdfArray(x, y, rho),
     bvn_logpdf: (x, y, rho) => bvnLogpdfArray(x, y, rho),
     bvn_rect: (a1, b1, a2, b2, rho) => bvnRectArray(a1, b1, a2, b2, rho),
+    owens_t: (h, a) => quorvanta.owensTArray(h, a),
+    owens_t_log: (h, a) => quorvanta.owensTLogArray(h, a),
   }, ["norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "norm_logpdf", "norm_ppf", "norm_isf", "norm_ppf_log", "log",
-    "bvn_cdf", "bvn_logcdf", "bvn_pdf", "bvn_logpdf", "bvn_rect"]);
+    "bvn_cdf", "bvn_logcdf", "bvn_pdf", "bvn_logpdf", "bvn_rect", "owens_t", "owens_t_log"]);
+});
+
+test("Owen's T: the scalar form the array one's, odd in a, its logarithm where it underflows", () => {
+  const h = [1, -30, 40, 0, 2], a = [0.5, 0.5, 0.5, -1, -Infinity];
+  const all = quorvanta.owensTArray(h, a);
+  h.forEach((_, i) => assert.ok(sameBits(all[i], bits(quorvanta.owensT(h[i], a[i]))), `owensT(${h[i]}, ${a[i]})`));
+  assert.equal(quorvanta.owensT(0, -1), -0.125);
+  assert.equal(all[2], 0);
+  assert.equal(quorvanta.owensTLog(40, 0.5), -805.3015891943137);
+  assert.equal(quorvanta.owensT(2, -Infinity), -quorvanta.normSf(2) / 2);
+  assert.throws(() => quorvanta.owensT("1", 0.5), TypeError);
 });
 
 test("the gradients: three components a point, the array form the scalar one's", () => {

@@ -15,7 +15,9 @@ rounded ``norm_cdf`` (also ``ndtr``), ``norm_sf``, ``norm_logcdf`` (also
 ``norm_ppf`` (also ``ndtri``), ``norm_isf`` and ``norm_ppf_log`` (also
 ``ndtri_exp``); and within one unit in the last place the bivariate
 ``bvn_cdf``, ``bvn_sf``, ``bvn_logcdf``, ``bvn_logsf``, ``bvn_rect``,
-``bvn_pdf`` and ``bvn_logpdf``.
+``bvn_pdf`` and ``bvn_logpdf``, the gradients ``bvn_cdf_gradient``,
+``bvn_logcdf_gradient`` and ``bvn_logsf_gradient``, and Owen's T function
+``owens_t`` with ``owens_t_log``.
 
     >>> quorvanta.norm_sf(10.0)              # relative accuracy in the tail
     7.619853024160525e-24
@@ -49,6 +51,7 @@ __all__ = ["alnorm", "bivnor", "bivnorm_cdf",
            "norm_ppf", "norm_isf", "norm_ppf_log", "ndtri", "ndtri_exp",
            "bvn_cdf", "bvn_sf", "bvn_logcdf", "bvn_logsf", "bvn_pdf", "bvn_logpdf", "bvn_rect",
            "bvn_cdf_gradient", "bvn_logcdf_gradient", "bvn_logsf_gradient",
+           "owens_t", "owens_t_log",
            "__version__"]
 
 
@@ -427,6 +430,40 @@ def bvn_logpdf(x, y, rho, out=None, *, threads=1, **keywords):
     Cost: about 0.4 microseconds an element.
     """
     return _accurate_bivariate(bvn_logpdf, _ufuncs.bvn_logpdf, (x, y, rho), out, threads, keywords)
+
+
+# ---- the accurate family: Owen's T function -----------------------------
+
+
+def _accurate_binary(function, ufunc, values, out, threads, keywords):
+    if keywords or type(out) is tuple:
+        return _with_keywords(ufunc, values, out, threads, keywords)
+    if out is None and type(threads) is int and threads >= 0 and _plain_scalars(*values):
+        return float(ufunc(*values))
+    return _bivariate(function, ufunc, values, out, threads)
+
+
+def owens_t(h, a, out=None, *, threads=1, **keywords):
+    """Owen's T function T(h, a) = (1/2 pi) int_0^a exp(-h^2 (1 + x^2)/2) /
+    (1 + x^2) dx (``scipy.special.owens_t``), within one unit in the last
+    place in relative terms for every h and a, tails included:
+    owens_t(30, 0.5) = 2.4533569635740936e-198.  Even in h, odd in a;
+    owens_t(h, inf) = norm_sf(abs(h)) / 2.  Arguments broadcast; out and
+    threads as for bivnor.
+
+    Cost: about 1 to 2 microseconds an element.
+    """
+    return _accurate_binary(owens_t, _ufuncs.owens_t, (h, a), out, threads, keywords)
+
+
+def owens_t_log(h, a, out=None, *, threads=1, **keywords):
+    """log |T(h, a)|, finite where T underflows: owens_t_log(40, 0.5) =
+    -805.3015891943137 (T is about 1e-350); the sign of T is a's.  -inf at
+    a = 0 and beyond abs(h) = 1.9e154.
+
+    Cost: as owens_t.
+    """
+    return _accurate_binary(owens_t_log, _ufuncs.owens_t_log, (h, a), out, threads, keywords)
 
 
 def _gradient(function, gufunc, values, out, threads):

@@ -212,6 +212,22 @@ void unary_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, 
     }
 }
 
+// (h, a) -> f(h, a): Owen's T and its logarithm.  Their calls take about
+// a microsecond, so the loop lets the interpreter's lock go, as the
+// bivariate loops do.
+using Binary = double (*)(double, double) noexcept;
+
+template <Binary Function>
+void binary_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
+{
+    const npy_intp n = dimensions[0];
+    const KeepStatusFlags flags;
+    const GilReleased released;
+    for (npy_intp i = 0; i < n; ++i) {
+        store(args[2] + i * steps[2], Function(load(args[0] + i * steps[0]), load(args[1] + i * steps[1])));
+    }
+}
+
 // (a1, b1, a2, b2, rho) -> f(a1, b1, a2, b2, rho): the rectangle.
 using Quinary = double (*)(double, double, double, double, double) noexcept;
 
@@ -252,7 +268,7 @@ void gradient_loop(char** args, const npy_intp* dimensions, const npy_intp* step
 
 // The loops and types of each shape of the catalogue's functions; a shape
 // that is not a ufunc has none.
-enum class Shape { alnorm, orthant, lower_orthant, by_reference, unary, ternary, quinary, gradient };
+enum class Shape { alnorm, orthant, lower_orthant, by_reference, unary, binary, ternary, quinary, gradient };
 
 template <Shape S, auto F>
 struct Loops {
@@ -303,6 +319,14 @@ struct Loops<Shape::unary, F> {
     static constexpr int inputs = 1;
     static inline PyUFuncGenericFunction loops[1] = {unary_loop<F>};
     static inline char types[2] = {NPY_DOUBLE, NPY_DOUBLE};
+};
+template <auto F>
+struct Loops<Shape::binary, F> {
+    static constexpr const char* signature = nullptr;
+    static constexpr int count = 1;
+    static constexpr int inputs = 2;
+    static inline PyUFuncGenericFunction loops[1] = {binary_loop<F>};
+    static inline char types[3] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
 };
 template <auto F>
 struct Loops<Shape::ternary, F> {

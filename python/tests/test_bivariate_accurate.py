@@ -131,3 +131,35 @@ def test_the_log_gradient_where_phi2_underflows():
     g = quorvanta.bvn_logcdf_gradient(-40.0, 0.0, 0.5)
     assert g[0] == 40.02496884720726 and np.all(np.isfinite(g))
     assert np.all(np.isnan(quorvanta.bvn_logcdf_gradient(-np.inf, 0.0, 0.5)))
+
+
+@pytest.mark.parametrize("name", ["owens_t", "owens_t_log"])
+def test_owens_t_gives_the_librarys_bits_broadcast_threaded_and_into_out(name):
+    path = os.environ.get("QUORVANTA_MODULE")
+    if not path:
+        pytest.skip("QUORVANTA_MODULE (the path of libquorvanta.so.1) is not set")
+    library = ctypes.CDLL(str(Path(path).parent / "libquorvanta_accurate.so.1"))
+    reference = getattr(library, "quorvanta_" + name)
+    reference.argtypes = [ctypes.c_double] * 2
+    reference.restype = ctypes.c_double
+    generator = np.random.default_rng(sum(map(ord, name)))
+    h = np.concatenate([generator.uniform(-6, 6, 3000), generator.uniform(30, 60, 100)])
+    a = np.concatenate([np.exp2(generator.uniform(-20, 20, 3000)), generator.uniform(-3, 3, 100)])
+    expected = np.array([reference(u, v) for u, v in zip(h, a)])
+    function = getattr(quorvanta, name)
+    assert np.array_equal(function(h, a).view(np.uint64), expected.view(np.uint64))
+    assert np.array_equal(function(h, a, threads=4).view(np.uint64), expected.view(np.uint64))
+    assert function(float(h[0]), float(a[0])) == expected[0]
+    grid = function(h[:4, None], a[None, :5])
+    assert grid.shape == (4, 5) and grid[2, 3] == reference(h[2], a[3])
+    out = np.empty_like(h)
+    assert function(h, a, out=out) is out
+    assert np.array_equal(out.view(np.uint64), expected.view(np.uint64))
+    with pytest.raises(TypeError):
+        function("1", 0.5)
+
+
+def test_owens_t_where_only_its_logarithm_is_a_double():
+    assert quorvanta.owens_t(40.0, 0.5) == 0.0
+    assert quorvanta.owens_t_log(40.0, 0.5) == -805.3015891943137
+    assert quorvanta.owens_t(1.0, -np.inf) == -quorvanta.norm_sf(1.0) / 2

@@ -90,7 +90,7 @@ def test_the_golden_file():
 
 ACCURATE = {name: getattr(quorvanta, name) for name in [
     "norm_cdf", "norm_sf", "norm_logcdf", "norm_pdf", "norm_logpdf", "norm_ppf", "norm_isf", "norm_ppf_log",
-    "bvn_cdf", "bvn_logcdf", "bvn_pdf", "bvn_logpdf", "bvn_rect"]}
+    "bvn_cdf", "bvn_logcdf", "bvn_pdf", "bvn_logpdf", "bvn_rect", "owens_t", "owens_t_log"]}
 
 
 def test_the_accurate_golden_file():

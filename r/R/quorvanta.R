@@ -169,3 +169,12 @@ pbvnrect <- function(a1, b1, a2, b2, rho = 0, threads = 1L) {
   warn_nan(.Call(C_quorvanta_bvn, list(a1, b1, a2, b2, rho), "bvn_rect", thread_count(threads, "pbvnrect")),
            a1, b1, a2, b2, rho)
 }
+
+# Owen's T function and the logarithm of its magnitude, within one unit in
+# the last place in relative terms, tails included.
+owensT <- function(h, a, log = FALSE, threads = 1L) {
+  check_numeric(h, "h", "owensT")
+  check_numeric(a, "a", "owensT")
+  logarithm <- flag(log, "log", "owensT")
+  .Call(C_quorvanta_bvn, list(h, a), if (logarithm) "owens_t_log" else "owens_t", thread_count(threads, "owensT"))
+}

@@ -182,14 +182,22 @@ struct AccurateBivariateJob {
     const double* arguments[5];
     R_xlen_t lengths[5];
     int arity;
+    double (*f2)(double, double);
     double (*f3)(double, double, double);
     double (*f5)(double, double, double, double, double);
     double* out;
 
     void operator()(R_xlen_t begin, R_xlen_t end) const
     {
-        Recycled<double> a(arguments[0], lengths[0], begin), b(arguments[1], lengths[1], begin),
-            c(arguments[2], lengths[2], begin);
+        Recycled<double> a(arguments[0], lengths[0], begin), b(arguments[1], lengths[1], begin);
+        if (arity == 2) {
+            for (R_xlen_t i = begin; i < end; ++i) {
+                const double u = a.next(), v = b.next();
+                out[i] = (is_na(u) || is_na(v)) ? NA_REAL : f2(u, v);
+            }
+            return;
+        }
+        Recycled<double> c(arguments[2], lengths[2], begin);
         if (arity == 3) {
             for (R_xlen_t i = begin; i < end; ++i) {
                 const double u = a.next(), v = b.next(), w = c.next();
@@ -370,22 +378,31 @@ R_xlen_t recycled_arguments(SEXP arguments, int count, const char* const* names,
 struct Accurate {
     const char* name;
     double (*f1)(double);
+    double (*f2)(double, double);
     double (*f3)(double, double, double);
     double (*f5)(double, double, double, double, double);
 
     // (Members, so that they are C++ functions in this extern "C" block.)
-    static constexpr Accurate of(const char* name, double (*f)(double) noexcept) { return {name, f, nullptr, nullptr}; }
+    static constexpr Accurate of(const char* name, double (*f)(double) noexcept)
+    {
+        return {name, f, nullptr, nullptr, nullptr};
+    }
+    static constexpr Accurate of(const char* name, double (*f)(double, double) noexcept)
+    {
+        return {name, nullptr, f, nullptr, nullptr};
+    }
     static constexpr Accurate of(const char* name, double (*f)(double, double, double) noexcept)
     {
-        return {name, nullptr, f, nullptr};
+        return {name, nullptr, nullptr, f, nullptr};
     }
     static constexpr Accurate of(const char* name, double (*f)(double, double, double, double, double) noexcept)
     {
-        return {name, nullptr, nullptr, f};
+        return {name, nullptr, nullptr, nullptr, f};
     }
 };
 
 #define QUORVANTA_ENTRY_unary(name, symbol) Accurate::of(#name, symbol),
+#define QUORVANTA_ENTRY_binary QUORVANTA_ENTRY_unary
 #define QUORVANTA_ENTRY_ternary QUORVANTA_ENTRY_unary
 #define QUORVANTA_ENTRY_quinary QUORVANTA_ENTRY_unary
 #define QUORVANTA_ENTRY_alnorm(name, symbol)
@@ -395,6 +412,7 @@ struct Accurate {
 #define QUORVANTA_ENTRY_gradient(name, symbol)
 #define QUORVANTA_GRADIENT_gradient(name, symbol) {#name, symbol},
 #define QUORVANTA_GRADIENT_unary(name, symbol)
+#define QUORVANTA_GRADIENT_binary(name, symbol)
 #define QUORVANTA_GRADIENT_ternary(name, symbol)
 #define QUORVANTA_GRADIENT_quinary(name, symbol)
 #define QUORVANTA_GRADIENT_alnorm(name, symbol)
@@ -481,23 +499,26 @@ SEXP quorvanta_accurate(SEXP x, SEXP function, SEXP threads)
     return result;
 }
 
-// function: the name of an accurate function of three arguments (x, y,
-// rho) or five (a1, b1, a2, b2, rho), given as a list.
+// function: the name of an accurate function of two arguments (h, a),
+// three (x, y, rho) or five (a1, b1, a2, b2, rho), given as a list.
 SEXP quorvanta_bvn(SEXP arguments, SEXP function, SEXP threads)
 {
     int protected_count = 0;
     static const char* const names[] = {"x", "y", "rho"};
+    static const char* const owen_names[] = {"h", "a"};
     static const char* const rectangle_names[] = {"a1", "b1", "a2", "b2", "rho"};
     const Accurate* f = find_accurate(function);
-    const int arity = f == nullptr ? 0 : f->f3 != nullptr ? 3 : f->f5 != nullptr ? 5 : 0;
+    const int arity = f == nullptr ? 0 : f->f2 != nullptr ? 2 : f->f3 != nullptr ? 3 : f->f5 != nullptr ? 5 : 0;
     if (arity == 0 || XLENGTH(arguments) != arity) {
         Rf_error("internal error: no accurate bivariate function of that name and arity");
     }
     AccurateBivariateJob job{};
     job.arity = arity;
+    job.f2 = f->f2;
     job.f3 = f->f3;
     job.f5 = f->f5;
-    const R_xlen_t n = recycled_arguments(arguments, arity, arity == 5 ? rectangle_names : names, job.arguments,
+    const R_xlen_t n = recycled_arguments(arguments, arity, arity == 5 ? rectangle_names : arity == 2 ? owen_names : names,
+                                          job.arguments,
                                           job.lengths, &protected_count);
     SEXP result = PROTECT(allocVector(REALSXP, n));
     ++protected_count;

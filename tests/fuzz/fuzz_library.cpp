@@ -216,6 +216,77 @@ void check_closed_forms(double h, double k, double rho)
 // Where the library may return NaN: a NaN correlation, or on the general
 // path a NaN limit or an abscissa (limit, or limit times slope after the
 // reflection) whose square overflows.
+// Owen's T where it has a closed form, by other formulas than the
+// library's: T(h, 1) = Phi(h) Q(h)/2, T(0, a) = atan(a)/(2 pi) and T(h, inf)
+// = Q(|h|)/2, each within the family's unit; everywhere its symmetries bit
+// for bit, its bound Q(|h|)/2, and its logarithm that of the value.
+void check_owens_t(double h, double a)
+{
+    const double t = quorvanta_owens_t(h, a);
+    if (std::isnan(h) || std::isnan(a)) {
+        require(std::isnan(t) && std::isnan(quorvanta_owens_t_log(h, a)));
+        return;
+    }
+    require(bits_of(quorvanta_owens_t(-h, a)) == bits_of(t) && bits_of(quorvanta_owens_t(h, -a)) == bits_of(-t));
+    const double half_tail = 0.5 * quorvanta_norm_sf(std::fabs(h));
+    require(std::fabs(t) <= half_tail * (1.0 + 0x1p-52) + 0x1p-1074);
+    const double log_t = quorvanta_owens_t_log(h, a);
+    require(!std::isnan(log_t) && log_t < -1.386);
+    if (std::fabs(t) >= 0x1p-1022) {
+        require(std::fabs(log_t - std::log(std::fabs(t))) <= 1e-12 * std::fabs(log_t));
+    }
+    Wide exact, q;
+    wide_phi(exact.v, std::fabs(h));
+    wide_phi(q.v, std::fabs(h), true);
+    mpfr_mul(exact.v, exact.v, q.v, MPFR_RNDN);
+    mpfr_div_2ui(exact.v, exact.v, 1, MPFR_RNDN);
+    require_within_a_unit(units_off(quorvanta_owens_t(h, 1.0), exact.v), "owens_t(h, 1)", h, 1.0, 0.0);
+    mpfr_div_2ui(q.v, q.v, 1, MPFR_RNDN);
+    require_within_a_unit(units_off(quorvanta_owens_t(h, INFINITY), q.v), "owens_t(h, inf)", h, INFINITY, 0.0);
+    Wide pi;
+    mpfr_set_d(exact.v, a, MPFR_RNDN);
+    mpfr_atan(exact.v, exact.v, MPFR_RNDN);
+    mpfr_const_pi(pi.v, MPFR_RNDN);
+    mpfr_div(exact.v, exact.v, pi.v, MPFR_RNDN);
+    mpfr_div_2ui(exact.v, exact.v, 1, MPFR_RNDN);
+    require_within_a_unit(units_off(quorvanta_owens_t(0.0, a), exact.v), "owens_t(0, a)", 0.0, a, 0.0);
+}
+
+// The quantiles correctly rounded, from the definition: the true quantile
+// of p lies between the midpoints from x = Phi^-1(p) to its neighbours,
+// so Phi of the lower midpoint is at most p and Phi of the upper at least
+// p (in MPFR at 320 bits); Q^-1(q) is -Phi^-1(q) bit for bit but at 0.
+void check_quantile(double p)
+{
+    const double x = quorvanta_norm_ppf(p);
+    const double upper = quorvanta_norm_isf(p);
+    require(x == 0.0 ? upper == 0.0 : bits_of(upper) == bits_of(-x));  // (+0 both at 1/2)
+    if (!(p > 0.0 && p < 1.0)) {
+        require(p == 0.0 ? x == -INFINITY : p == 1.0 ? x == INFINITY : std::isnan(x));
+        return;
+    }
+    require(std::isfinite(x));
+    Wide middle, phi, probability;
+    mpfr_set_d(probability.v, p, MPFR_RNDN);
+    for (const double neighbour : {std::nextafter(x, -INFINITY), std::nextafter(x, INFINITY)}) {
+        mpfr_set_d(middle.v, x, MPFR_RNDN);
+        mpfr_add_d(middle.v, middle.v, neighbour, MPFR_RNDN);
+        mpfr_div_2ui(middle.v, middle.v, 1, MPFR_RNDN);
+        // Phi(m) = erfc(-m / sqrt 2) / 2
+        Wide root;
+        mpfr_sqrt_ui(root.v, 2, MPFR_RNDN);
+        mpfr_div(phi.v, middle.v, root.v, MPFR_RNDN);
+        mpfr_neg(phi.v, phi.v, MPFR_RNDN);
+        mpfr_erfc(phi.v, phi.v, MPFR_RNDN);
+        mpfr_div_2ui(phi.v, phi.v, 1, MPFR_RNDN);
+        const int order = mpfr_cmp(phi.v, probability.v);
+        if (neighbour < x ? order > 0 : order < 0) {
+            std::fprintf(stderr, "norm_ppf(%a) = %a is not the nearest double to the quantile\n", p, x);
+            std::abort();
+        }
+    }
+}
+
 bool nan_allowed(double h, double k, double r)
 {
     if (std::isnan(r)) {
@@ -359,5 +430,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_closed_forms(std::fmod(h, 40.0), std::fmod(k, 40.0), rho);
     check_methods_agree(h, k, rho);
     check_methods_agree(std::fmod(h, 8.0), std::fmod(k, 8.0), rho);
+
+    // Owen's T, raw and with the point moved into the range where T is a
+    // double; the quantiles of probabilities of every size.
+    check_owens_t(h, k);
+    check_owens_t(std::fmod(h, 40.0), k);
+    check_quantile(std::fabs(std::fmod(h, 1.0)));
+    const double shift = std::isfinite(r) ? std::fabs(std::fmod(r, 1.0)) * 1074.0 : 0.0;
+    check_quantile(std::ldexp(std::fabs(std::fmod(k, 1.0)), -static_cast<int>(shift)));
     return 0;
 }

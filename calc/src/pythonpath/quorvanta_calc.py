@@ -149,6 +149,7 @@ class Library:
 _LOOPS = {
     (_X,): "quorvanta_cells_1",
     (_X, _SELECTOR): "quorvanta_cells_selector",
+    (_X, _X): "quorvanta_cells_2",
     (_X, _X, _X): "quorvanta_cells_3",
     (_X, _X, _X, _X, _X): "quorvanta_cells_5",
 }

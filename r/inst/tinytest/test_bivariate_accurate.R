@@ -61,3 +61,16 @@ expect_identical(upper[, 3], g[, 3])
 plain <- pbvn_grad(1, 2, 0.3)
 expect_identical(unname(plain[1, "rho"]), dbvn(1, 2, 0.3))
 expect_identical(pbvn_grad(-1, -2, 0.3, lower.tail = FALSE)[, 1:2], -pbvn_grad(1, 2, 0.3)[, 1:2])
+
+# Owen's T: recycled, odd in a, Q(|h|)/2 at a = Inf, the logarithm where T
+# underflows, NA kept, the first argument's attributes.
+expect_identical(owensT(0, 1), 0.125)
+expect_identical(owensT(c(1, -1), c(0.5, -0.5)), c(1, -1) * owensT(1, 0.5))
+expect_identical(owensT(2, Inf), pnormal(2, lower.tail = FALSE) / 2)
+expect_identical(owensT(40, 0.5), 0)
+expect_identical(owensT(40, 0.5, log = TRUE), -805.3015891943137)
+t <- owensT(c(a = 1, b = NA), 2)
+expect_identical(names(t), c("a", "b"))
+expect_true(is.na(t[["b"]]) && !is.nan(t[["b"]]))
+expect_identical(owensT(numeric(0), 1), numeric(0))
+expect_error(owensT("1", 1), "must be numeric")

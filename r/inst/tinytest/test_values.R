@@ -105,7 +105,9 @@ if (nzchar(accurate_golden) && file.exists(accurate_golden)) {
     bvn_logcdf = function(a) pbvn(a[, 1], a[, 2], a[, 3], log.p = TRUE),
     bvn_pdf = function(a) dbvn(a[, 1], a[, 2], a[, 3]),
     bvn_logpdf = function(a) dbvn(a[, 1], a[, 2], a[, 3], log = TRUE),
-    bvn_rect = function(a) pbvnrect(a[, 1], a[, 2], a[, 3], a[, 4], a[, 5]))
+    bvn_rect = function(a) pbvnrect(a[, 1], a[, 2], a[, 3], a[, 4], a[, 5]),
+    owens_t = function(a) owensT(a[, 1], a[, 2]),
+    owens_t_log = function(a) owensT(a[, 1], a[, 2], log = TRUE))
   # The package has no logarithm of its own to offer; the others are all here.
   expect_true(setequal(cases$functions, c(names(calls), "log")), info = "the accurate golden file")
   for (name in names(calls)) {
