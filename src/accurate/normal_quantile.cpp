@@ -10,8 +10,18 @@
 // lemma); Q^-1 likewise; Phi^-1(e^y) = -x for log q = y < log 1/2, and x
 // for q = -expm1(y) otherwise.
 //
-// 1. A candidate in doubles: Abramowitz and Stegun's 26.2.23 (within
-//    4.5e-4), then Newton's method on the form that keeps its relative
+// 0. The fast start, wherever the target has a fast path and lies in the
+//    tables (q from 1/2 down to e^-1024, so every normal probability): a
+//    starting value x0 within 2^-43 relative from the polynomials of
+//    quantile_tables.inc (next to 1/2 in d^2, in the tail in v = -2 log q),
+//    then one Newton step in double-double from it (fast_step below): x0 +
+//    e is within the step's bound of the quantile, its second-order term
+//    included, and is rounded where that bound decides the rounding (with
+//    x0 that close, the second-order term is below 2^-80 x0).  Where it
+//    does not decide, x0 + e rounded is the candidate c of step 2.
+// 1. A candidate in doubles, where there is no fast start: Abramowitz and
+//    Stegun's 26.2.23 (within 4.5e-4), then Newton's method on the form
+//    that keeps its relative
 //    accuracy: on D(x) = Phi(x) - 1/2 = phi(x) S(x) (the series of the
 //    family's Phi, in doubles) against d = 1/2 - q where x < 1/2, and on
 //    log Q(x) (the family's correctly rounded log Phi(-x)) against t
@@ -54,6 +64,11 @@ namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 constexpr double log_half = -0.6931471805599453;  // log(1/2) rounded, above it
+// Below it, next to 1/2, the fast step is taken on Phi - 1/2 (which keeps
+// the relative accuracy of small quantiles); above, on log Q.
+constexpr double central_limit = 0.125;
+
+#include "quantile_tables.inc"
 
 using quorvanta::extended::DoublePair;
 
@@ -73,6 +88,7 @@ struct Target {
     bool fast;
     DoublePair t;
     double t_error;
+    bool t_pending;  // t is formed on first need (next to 1/2 the fast start needs none)
     bool central;
     DoublePair d;
     double d_error;
@@ -168,66 +184,80 @@ Wide log_tail_at_midpoint(double c, bool up)
 
 using quorvanta::extended::DoublePair;
 
-// S(x) as a double-double for 0 < x < 1/2: its terms x^(2n+1)/(1 3 ...
-// (2n+1)) fall by x^2/(2n+3) < 1/12, so 30 reach 2^-108 of the sum; each
-// step errs by a few units of 2^-106.
-DoublePair central_series_dd(double x)
+// D(x) = Phi(x) - 1/2 = (x / sqrt(2 pi)) sum_n (-x^2/2)^n / (n! (2n+1)) as
+// a double-double for 0 < x < 1/8, within 2^-76 relative: the terms from
+// x^6 on, below 2^-26 of the sum, in doubles to x^18 (past which they are
+// below 2^-85), the first three in double-double on their exact
+// coefficients.  (The sum is at least 0.997.)
+DoublePair central_difference(double x)
 {
+    constexpr double tail_coefficients[] = {-0x1.8618618618618p-9, 0x1.2f684bda12f68p-12, -0x1.8d3018d3018d3p-16,
+                                            0x1.c01c01c01c01cp-20, -0x1.bbd779334ef0bp-24, 0x1.87a00187a0018p-28,
+                                            -0x1.3777c55568ccdp-32};
+    constexpr DoublePair second{0x1.999999999999ap-6, -0x1.999999999999ap-60};
+    constexpr DoublePair first{-0x1.5555555555555p-3, -0x1.5555555555555p-57};
     const DoublePair x2 = quorvanta::extended::two_prod(x, x);
-    DoublePair term = dd::of(x);
-    DoublePair sum = term;
-    for (double odd = 3.0; odd < 64.0; odd += 2.0) {
-        term = dd::divide(dd::multiply(term, x2), dd::of(odd));
-        sum = dd::add(sum, term);
-        if (term.hi < 0x1p-110 * sum.hi) {
-            break;
-        }
+    const double y = x2.hi;
+    double tail = 0.0;
+    for (int i = 6; i >= 0; --i) {
+        tail = tail * y + tail_coefficients[i];
     }
-    return sum;
+    DoublePair sum = dd::add(second, tail * y);
+    sum = dd::add(dd::multiply(sum, x2), first);
+    sum = dd::add(dd::multiply(sum, x2), 1.0);
+    return dd::multiply(dd::multiply(sum, x), DoublePair{0x1.9884533d43651p-2, -0x1.cbc0d30ebfd15p-56});
 }
 
-// Where the quantile lies against c's midpoints, from the fast path: +1
-// above the upper one, -1 below the lower one, 0 between them (c is the
-// result), 2 where the bound leaves it open (or c is beyond the path).
+// Newton's step e towards the quantile x* from a double c > 0, in
+// double-double from the family's fast pieces, and a bound on |x* - (c +
+// e)|: false where c is beyond the path.
 //
-// The step e = x* - c: next to 1/2 (x < 1/2), e = (d - D(c)) / phi(c) with
-// D = phi S in double-double (2^-100 relative); in the tail, e = (log Q(c)
-// - t) R(c), log Q(c) = -c^2/2 + log F(c) (F within 2^-72, its log within
-// 2^-67.8), R = F sqrt(2 pi).  Newton's step from c to x* errs by its
-// second-order term, below 2 c e^2 (|d^2 log Q / dx^2| <= 1 + c R <= 2 on
-// x > 0; |D''/D'| = c < 1/2 next to 1/2), which with |e| within a few
-// units of c is below 2^-96 c.  The bound adds that, the pieces' errors
-// times the step's factor, and 2^-50 |e| for the step's own roundings.
-int fast_position(const Target& target, double c)
+// Next to 1/2 (c < central_limit), e = (d - D(c)) / phi(c) with D in
+// double-double (2^-76 relative) and phi in doubles; in the tail, e = (log Q(c) - t) R(c),
+// log Q(c) = -c^2/2 + log F(c) (F within 2^-72, its log within 2^-67.8), R
+// = F sqrt(2 pi).  The step errs by its second-order term: next to 1/2, as
+// D'' = -x phi, by (xi phi(xi) / 2 phi(c)) e^2 <= 0.51 (c + |e|) e^2; in
+// the tail, as 0 < -(log Q)'' < 1 and R <= sqrt(pi/2), by R e^2 / 2 <=
+// 0.64 e^2.  The bound adds that, the pieces' errors times the step's
+// factor, 2^-50 |e| for the step's own roundings, and a margin of 2^-96 c
+// (1 + c^2).
+bool fast_step(const Target& target, double c, double& e, double& bound)
 {
     if (!target.fast || !(c < 38.0)) {
-        return 2;
+        return false;
     }
-    double e = 0.0;
-    double bound = 0.0;
-    if (target.central && c < 0.5) {
-        DoublePair factor{};
-        int scale = 0;
-        if (!gaussian_parts(c, factor, scale)) {
-            return 2;
-        }
-        const DoublePair phi = dd::multiply(dd::scaled(factor, quorvanta::extended::power_of_two(scale)),
-                                            DoublePair{0x1.9884533d43651p-2, -0x1.cbc0d30ebfd15p-56});
-        const DoublePair d_of_c = dd::multiply(phi, central_series_dd(c));
+    if (target.central && c < central_limit) {
+        // phi(c) in doubles: the step's factor, within a few units
+        const double phi = 0.3989422804014327 * quorvanta::portable::exp(-0.5 * c * c);
+        const DoublePair d_of_c = central_difference(c);
         const DoublePair difference = dd::subtract(target.d, d_of_c);
-        e = (difference.hi + difference.lo) / phi.hi;
-        bound = (target.d_error + d_of_c.hi * 0x1p-99) / phi.hi * 1.01 + 0x1p-96 * c + 0x1p-50 * (e < 0.0 ? -e : e);
-    } else {
-        const DoublePair f = mills_parts(c);
-        const DoublePair log_f = dd::add(log_parts(f.hi), f.lo / f.hi);
-        const DoublePair half_square = quorvanta::extended::two_prod(c, 0.5 * c);
-        const DoublePair difference = dd::subtract(dd::subtract(log_f, half_square), target.t);
-        const double t_error = target.t_error;
-        const double ratio = f.hi * 2.5066282746310002;
-        e = (difference.hi + difference.lo) * ratio;
-        const double log_error = (log_f.hi < 0.0 ? -log_f.hi : log_f.hi) * 0x1p-67 + t_error +
-                                 half_square.hi * 0x1p-104 + 0x1p-104;
-        bound = log_error * ratio * 1.01 + 0x1p-96 * c * (1.0 + c * c) + 0x1p-50 * (e < 0.0 ? -e : e);
+        e = (difference.hi + difference.lo) / phi;
+        const double size = e < 0.0 ? -e : e;
+        bound = (target.d_error + d_of_c.hi * 0x1p-75) / phi * 1.01 + 0x1p-96 * c + 0x1p-50 * size +
+                0.51 * (c + size) * size * size;
+        return true;
+    }
+    const DoublePair f = mills_parts(c);
+    const DoublePair log_f = dd::add(log_parts(f.hi), f.lo / f.hi);
+    const DoublePair half_square = quorvanta::extended::two_prod(c, 0.5 * c);
+    const DoublePair difference = dd::subtract(dd::subtract(log_f, half_square), target.t);
+    const double ratio = f.hi * 2.5066282746310002;
+    e = (difference.hi + difference.lo) * ratio;
+    const double size = e < 0.0 ? -e : e;
+    const double log_error = (log_f.hi < 0.0 ? -log_f.hi : log_f.hi) * 0x1p-67 + target.t_error +
+                             half_square.hi * 0x1p-104 + 0x1p-104;
+    bound = log_error * ratio * 1.01 + 0x1p-96 * c * (1.0 + c * c) + 0x1p-50 * size + 0.64 * size * size;
+    return true;
+}
+
+// Where the quantile lies against c's midpoints, from the fast step: +1
+// above the upper one, -1 below the lower one, 0 between them (c is the
+// result), 2 where the bound leaves it open (or c is beyond the path).
+int fast_position(const Target& target, double c)
+{
+    double e = 0.0, bound = 0.0;
+    if (!fast_step(target, c, e, bound)) {
+        return 2;
     }
     const std::uint64_t bits = quorvanta::extended::bits_of(c);
     const double above = 0.5 * (quorvanta::extended::from_bits(bits + 1) - c);
@@ -244,6 +274,38 @@ int fast_position(const Target& target, double c)
     return 2;
 }
 
+// Horner's rule on a table's polynomial.
+template <int N>
+double polynomial(const double (&coefficients)[N], double z)
+{
+    double value = coefficients[N - 1];
+    for (int i = N - 2; i >= 0; --i) {
+        value = value * z + coefficients[i];
+    }
+    return value;
+}
+
+// The starting value x0 > 0 from the tables, within 2^-43 relative: next
+// to 1/2 from d, in the tail from v = -2 t for v in [2, 2048); false
+// elsewhere.
+bool starting_value(const Target& target, double& x0)
+{
+    if (target.central) {
+        const double d = target.d.hi;
+        x0 = d * polynomial(central_coefficients, (d * d - central_centre) / central_half_width);
+        return x0 > 0.0;
+    }
+    const double v = -2.0 * target.t_double;
+    const std::uint64_t bits = quorvanta::extended::bits_of(v);
+    const int piece = (static_cast<int>(bits >> 52) - 1023 - tail_first_exponent) * 4 + static_cast<int>((bits >> 50) & 3);
+    if (!(v >= 2.0) || piece >= tail_pieces) {
+        return false;
+    }
+    const QuantilePiece& p = tail_rule[piece];
+    x0 = polynomial(p.coefficients, (v - p.centre) / p.half_width);
+    return true;
+}
+
 // a < b for wide numbers.
 bool below(const Wide& a, const Wide& b)
 {
@@ -252,9 +314,39 @@ bool below(const Wide& a, const Wide& b)
 }
 
 // The quantile x > 0 of the target, correctly rounded.
-double solve(const Target& target)
+// log q for a probability target whose t is pending.
+void form_t(Target& target)
 {
-    double c = candidate(target);
+    target.t = log_parts(target.argument);
+    target.t_error = (target.t.hi < 0.0 ? -target.t.hi : target.t.hi) * 0x1p-67;
+    target.t_double = target.t.hi;
+    target.t_pending = false;
+}
+
+double solve(Target target)
+{
+    double c = 0.0;
+    double x0 = 0.0, e = 0.0, bound = 0.0;
+    const bool started = target.fast && starting_value(target, x0);
+    if (started && target.t_pending && !(target.central && x0 < central_limit)) {
+        form_t(target);
+    }
+    if (started && fast_step(target, x0, e, bound)) {
+        const DoublePair x = quorvanta::extended::two_sum(x0, e);
+        double rounded = 0.0;
+        if (quorvanta::extended::round_if_decided(x.hi, x.lo, bound, rounded)) {
+            return rounded;
+        }
+        c = x.hi;
+        if (target.t_pending) {
+            form_t(target);
+        }
+    } else {
+        if (target.t_pending) {
+            form_t(target);
+        }
+        c = candidate(target);
+    }
     for (int moves = 0; moves < 64; ++moves) {
         const int position = fast_position(target, c);
         if (position == 0) {
@@ -289,11 +381,13 @@ double upper_quantile_below_half(double q)
     target.source = Source::probability;
     target.argument = q;
     if (q >= 0x1p-1022) {
-        // log q within 2^-67.8 (the family's log_parts).
+        // log q within 2^-67.8 (the family's log_parts), formed here for
+        // the tail and on need next to 1/2.
         target.fast = true;
-        target.t = log_parts(q);
-        target.t_error = (target.t.hi < 0.0 ? -target.t.hi : target.t.hi) * 0x1p-67;
-        target.t_double = target.t.hi;
+        target.t_pending = true;
+        if (q < 0.25) {
+            form_t(target);
+        }
     } else {
         bool ignored = false;
         target.t_double = to_double(wide_target(target), 0, ignored);
