@@ -70,6 +70,25 @@ struct Wide {
     Wide& operator=(const Wide&) = delete;
 };
 
+// MPFR's whole exponent range while it lives (the exp and atan reference
+// narrows it to the doubles' for their subnormal results): values far below
+// the doubles, such as log Phi at a quantile of -300, need it.
+struct FullExponentRange {
+    mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+    FullExponentRange()
+    {
+        mpfr_set_emin(mpfr_get_emin_min());
+        mpfr_set_emax(mpfr_get_emax_max());
+    }
+    ~FullExponentRange()
+    {
+        mpfr_set_emin(emin);
+        mpfr_set_emax(emax);
+    }
+    FullExponentRange(const FullExponentRange&) = delete;
+    FullExponentRange& operator=(const FullExponentRange&) = delete;
+};
+
 // Phi(x), or Q(x) = Phi(-x) for upper.
 void wide_phi(mpfr_t out, double x, bool upper = false)
 {
@@ -228,6 +247,7 @@ void check_owens_t(double h, double a)
         return;
     }
     require(bits_of(quorvanta_owens_t(-h, a)) == bits_of(t) && bits_of(quorvanta_owens_t(h, -a)) == bits_of(-t));
+    const FullExponentRange range;
     const double half_tail = 0.5 * quorvanta_norm_sf(std::fabs(h));
     require(std::fabs(t) <= half_tail * (1.0 + 0x1p-52) + 0x1p-1074);
     const double log_t = quorvanta_owens_t_log(h, a);
@@ -266,6 +286,7 @@ void check_quantile(double p)
         return;
     }
     require(std::isfinite(x));
+    const FullExponentRange range;
     Wide middle, phi, probability;
     mpfr_set_d(probability.v, p, MPFR_RNDN);
     for (const double neighbour : {std::nextafter(x, -INFINITY), std::nextafter(x, INFINITY)}) {
@@ -283,6 +304,107 @@ void check_quantile(double p)
         if (neighbour < x ? order > 0 : order < 0) {
             std::fprintf(stderr, "norm_ppf(%a) = %a is not the nearest double to the quantile\n", p, x);
             std::abort();
+        }
+    }
+}
+
+// Phi^-1(e^y) correctly rounded, as check_quantile does it, on log Phi at
+// the midpoints; log phi(x) correctly rounded and log phi2 within a unit,
+// from their closed forms in MPFR; the gradients of log Phi2 and of log of
+// the upper orthant that of Phi2 over Phi2, within a few units, wherever
+// Phi2 is a normal double.
+void check_logarithms(double x, double y, double rho)
+{
+    if (std::isnan(x) || std::isnan(y) || std::isnan(rho)) {
+        return;
+    }
+    const FullExponentRange range;
+    Wide exact, t, u;
+    // log phi(x) = -x^2/2 - log(2 pi)/2
+    mpfr_set_d(exact.v, x, MPFR_RNDN);
+    mpfr_sqr(exact.v, exact.v, MPFR_RNDN);
+    mpfr_div_2ui(exact.v, exact.v, 1, MPFR_RNDN);
+    mpfr_const_pi(t.v, MPFR_RNDN);
+    mpfr_mul_2ui(t.v, t.v, 1, MPFR_RNDN);
+    mpfr_log(t.v, t.v, MPFR_RNDN);
+    mpfr_div_2ui(t.v, t.v, 1, MPFR_RNDN);
+    mpfr_add(exact.v, exact.v, t.v, MPFR_RNDN);
+    mpfr_neg(exact.v, exact.v, MPFR_RNDN);
+    require(bits_of(quorvanta_norm_logpdf(x)) == bits_of(mpfr_get_d(exact.v, MPFR_RNDN)));
+    // log phi2 = -log(2 pi s) - (x^2 - 2 rho x y + y^2) / (2 s^2), s^2 = 1 - rho^2
+    if (std::fabs(rho) < 1.0 && std::fabs(x) < 1e150 && std::fabs(y) < 1e150) {
+        Wide s2, q;
+        mpfr_set_d(s2.v, rho, MPFR_RNDN);
+        mpfr_sqr(s2.v, s2.v, MPFR_RNDN);
+        mpfr_ui_sub(s2.v, 1, s2.v, MPFR_RNDN);
+        mpfr_set_d(q.v, x, MPFR_RNDN);
+        mpfr_sqr(q.v, q.v, MPFR_RNDN);
+        mpfr_set_d(u.v, y, MPFR_RNDN);
+        mpfr_sqr(u.v, u.v, MPFR_RNDN);
+        mpfr_add(q.v, q.v, u.v, MPFR_RNDN);
+        mpfr_set_d(u.v, x, MPFR_RNDN);
+        mpfr_mul_d(u.v, u.v, y, MPFR_RNDN);
+        mpfr_mul_d(u.v, u.v, 2.0 * rho, MPFR_RNDN);
+        mpfr_sub(q.v, q.v, u.v, MPFR_RNDN);
+        mpfr_div(q.v, q.v, s2.v, MPFR_RNDN);
+        mpfr_div_2ui(q.v, q.v, 1, MPFR_RNDN);
+        mpfr_sqrt(s2.v, s2.v, MPFR_RNDN);
+        mpfr_const_pi(t.v, MPFR_RNDN);
+        mpfr_mul_2ui(t.v, t.v, 1, MPFR_RNDN);
+        mpfr_mul(t.v, t.v, s2.v, MPFR_RNDN);
+        mpfr_log(t.v, t.v, MPFR_RNDN);
+        mpfr_add(exact.v, t.v, q.v, MPFR_RNDN);
+        mpfr_neg(exact.v, exact.v, MPFR_RNDN);
+        require_within_a_unit(units_off(quorvanta_bvn_logpdf(x, y, rho), exact.v), "bvn_logpdf", x, y, rho);
+    }
+    // Phi^-1(e^y) for y <= 0, from y = -|x|: log Phi(m) as log1p(-Q(m))
+    // above 0, where Phi rounds to 1; not below -1e5, where Phi(m) falls
+    // out of MPFR's exponent range.
+    const double log_p = -std::fabs(x);
+    const double z = quorvanta_norm_ppf_log(log_p);
+    if (log_p < 0.0 && log_p >= -1e5 && std::isfinite(z)) {
+        Wide middle, root;
+        mpfr_set_d(t.v, log_p, MPFR_RNDN);
+        mpfr_sqrt_ui(root.v, 2, MPFR_RNDN);
+        for (const double neighbour : {std::nextafter(z, -INFINITY), std::nextafter(z, INFINITY)}) {
+            mpfr_set_d(middle.v, z, MPFR_RNDN);
+            mpfr_add_d(middle.v, middle.v, neighbour, MPFR_RNDN);
+            mpfr_div_2ui(middle.v, middle.v, 1, MPFR_RNDN);
+            mpfr_div(exact.v, middle.v, root.v, MPFR_RNDN);
+            if (z > 0.0) {
+                mpfr_erfc(exact.v, exact.v, MPFR_RNDN);
+                mpfr_div_2ui(exact.v, exact.v, 1, MPFR_RNDN);
+                mpfr_neg(exact.v, exact.v, MPFR_RNDN);
+                mpfr_log1p(exact.v, exact.v, MPFR_RNDN);
+            } else {
+                mpfr_neg(exact.v, exact.v, MPFR_RNDN);
+                mpfr_erfc(exact.v, exact.v, MPFR_RNDN);
+                mpfr_div_2ui(exact.v, exact.v, 1, MPFR_RNDN);
+                mpfr_log(exact.v, exact.v, MPFR_RNDN);
+            }
+            const int order = mpfr_cmp(exact.v, t.v);
+            if (neighbour < z ? order > 0 : order < 0) {
+                std::fprintf(stderr, "norm_ppf_log(%a) = %a is not the nearest double to the quantile\n", log_p, z);
+                std::abort();
+            }
+        }
+    }
+    // The gradients of the logarithms against the gradient over Phi2.
+    if (std::fabs(rho) < 1.0) {
+        const double p2 = quorvanta_bvn_cdf(x, y, rho);
+        if (p2 >= 0x1p-1000) {
+            double g[3], lg[3], ug[3];
+            quorvanta_bvn_cdf_gradient(x, y, rho, g);
+            quorvanta_bvn_logcdf_gradient(x, y, rho, lg);
+            quorvanta_bvn_logsf_gradient(-x, -y, rho, ug);
+            for (int i = 0; i < 3; ++i) {
+                const double ratio = g[i] / p2;
+                // (a subnormal component has too few bits for the ratio)
+                if (std::fabs(g[i]) >= 0x1p-1022 && std::fabs(ratio) >= 0x1p-1000 && std::isfinite(ratio)) {
+                    require(std::fabs(lg[i] - ratio) <= 0x1p-49 * std::fabs(ratio));
+                }
+                require(bits_of(ug[i]) == bits_of(i < 2 ? -lg[i] : lg[i]));
+            }
         }
     }
 }
@@ -435,6 +557,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // double; the quantiles of probabilities of every size.
     check_owens_t(h, k);
     check_owens_t(std::fmod(h, 40.0), k);
+    check_logarithms(h, k, rho);
+    check_logarithms(std::fmod(h, 40.0), std::fmod(k, 40.0), rho);
     check_quantile(std::fabs(std::fmod(h, 1.0)));
     const double shift = std::isfinite(r) ? std::fabs(std::fmod(r, 1.0)) * 1074.0 : 0.0;
     check_quantile(std::ldexp(std::fabs(std::fmod(k, 1.0)), -static_cast<int>(shift)));
