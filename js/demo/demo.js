@@ -1,19 +1,32 @@
 // The demo page's script: reads the fields, computes in a worker through
 // quorvanta/async (a new input aborts what is still running), prints as
 // the evaluator does and plots the probability against r (or h, for the
-// normal tail) on a canvas of the device's pixel ratio.
+// normal tail) on a canvas of the device's pixel ratio: the accurate
+// family's values as the curve, the module's as a second series on demand.
 import { bitPattern, shortestDecimal } from "../quorvanta.js";
 import * as compute from "../quorvanta-async.js";
 
 const $ = (id) => document.getElementById(id);
 const fields = ["h", "k", "r"].map($);
-const what = $("what"), log = $("log"), canvas = $("plot");
+const what = $("what"), log = $("log"), moduleSeries = $("module-series"), canvas = $("plot");
 const result = $("result"), accurate = $("accurate"), message = $("message");
 let logChosen = false; // the switch was set by hand
 
-// The evaluator's spellings: a decimal number, inf, -inf or nan.
+// The decimal separator of the page's language (a comma in German, French,
+// Spanish...), which a number may use in place of the point.
+const DECIMAL = (() => {
+  try {
+    return new Intl.NumberFormat().formatToParts(1.5).find((part) => part.type === "decimal")?.value ?? ".";
+  } catch {
+    return ".";
+  }
+})();
+
+// The evaluator's spellings: a decimal number, inf, -inf or nan; with a
+// decimal comma where the page's language writes one.
 function parse(text) {
-  const t = text.trim();
+  let t = text.trim();
+  if (DECIMAL === "," && !t.includes(".") && (t.match(/,/g) || []).length === 1) t = t.replace(",", ".");
   if (/^[+-]?(inf|infinity)$/i.test(t)) return t.startsWith("-") ? -Infinity : Infinity;
   if (/^[+-]?nan$/i.test(t)) return NaN;
   if (/^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(t)) return Number(t);
@@ -23,20 +36,35 @@ function parse(text) {
 // As the evaluator prints a result; a NaN's sign and bits are the engine's.
 const printed = (p) => (Number.isNaN(p) ? "nan" : `${shortestDecimal(p)} ${bitPattern(p)}`);
 
+// The printed value into an element: each number a token that does not
+// break inside (a phone wraps between the decimal and its bits).
+function show(element, prefix, p) {
+  element.replaceChildren();
+  if (prefix) element.append(prefix);
+  printed(p).split(" ").forEach((token, i) => {
+    if (i > 0) element.append(" ");
+    const span = document.createElement("span");
+    span.className = "token";
+    span.textContent = token;
+    element.append(span);
+  });
+}
+
 const KINDS = {
-  upper: { module: compute.bivnor, curve: compute.bivnorArray, exact: compute.bvnSf, uses: 3,
-    says: (h, k, r) => `P(X > ${h}, Y > ${k}) with correlation ${r}` },
-  lower: { module: compute.bivnormCdf, curve: compute.bivnormCdfArray, exact: compute.bvnCdf, uses: 3,
-    says: (h, k, r) => `P(X ≤ ${h}, Y ≤ ${k}) with correlation ${r}` },
+  upper: { module: compute.bivnor, curve: compute.bivnorArray, exact: compute.bvnSf, exactCurve: compute.bvnSfArray,
+    uses: 3, says: (h, k, r) => `P(X > ${h}, Y > ${k}) with correlation ${r}` },
+  lower: { module: compute.bivnormCdf, curve: compute.bivnormCdfArray, exact: compute.bvnCdf,
+    exactCurve: compute.bvnCdfArray, uses: 3, says: (h, k, r) => `P(X ≤ ${h}, Y ≤ ${k}) with correlation ${r}` },
   tail: { module: (h, k, r, o) => compute.alnorm(h, 1, o), curve: (x, k, r, o) => compute.alnormArray(x, 1, o),
-    exact: (h, k, r, o) => compute.normSf(h, o), uses: 1, says: (h) => `P(X > ${h})` },
+    exact: (h, k, r, o) => compute.normSf(h, o), exactCurve: (x, k, r, o) => compute.normSfArray(x, o), uses: 1,
+    says: (h) => `P(X > ${h})` },
 };
 
 const GRID = 400;
 const axis = (kind) => (kind === "tail" ? { low: -8, high: 8, name: "h" } : { low: -1, high: 1, name: "r" });
 
 let running = null; // the AbortController of the computation under way
-let curve = null;   // what the plot shows: { xs, ps, point, kind }
+let curve = null;   // what the plot shows: { xs, ps (accurate), modulePs, point, kind }
 
 async function update() {
   running?.abort();
@@ -72,9 +100,9 @@ async function update() {
   message.textContent = "computing…";
   try {
     const p = await chosen.module(h, k, r, { signal });
-    result.textContent = printed(p);
+    show(result, "", p);
     const exact = await chosen.exact(h, k, r, { signal });
-    accurate.textContent = `accurate family: ${printed(exact)}`;
+    show(accurate, "accurate family: ", exact);
     if (chosen.uses === 3 && Math.abs(r) > 1) {
       message.className = "";
       message.textContent = "|r| > 1 is not a correlation: -1 is the library's error value, not a probability.";
@@ -86,9 +114,12 @@ async function update() {
     }
     const { low, high } = axis(kind);
     const xs = Float64Array.from({ length: GRID + 1 }, (_, i) => low + (high - low) * (i / GRID));
-    const ps = kind === "tail" ? await chosen.curve(xs, 0, 0, { signal }) : await chosen.curve(h, k, xs, { signal });
-    curve = { xs, ps, point: { x: kind === "tail" ? h : r, p }, kind };
-    if (!logChosen) log.checked = smallest(ps) < 1e-3;
+    const along = (f) => (kind === "tail" ? f(xs, 0, 0, { signal }) : f(h, k, xs, { signal }));
+    const ps = await along(chosen.exactCurve);
+    const modulePs = await along(chosen.curve);
+    curve = { xs, ps, modulePs, point: { x: kind === "tail" ? h : r, p: exact }, kind };
+    // A log scale where the curve spans more than three decades.
+    if (!logChosen) log.checked = largest(ps) > 1e3 * smallest(ps);
     draw();
     document.body.dataset.state = "done";
     document.body.dataset.ready = "true";
@@ -104,6 +135,12 @@ function smallest(ps) {
   let low = Infinity;
   for (const p of ps) if (p > 0 && p < low) low = p;
   return low;
+}
+
+function largest(ps) {
+  let high = 0;
+  for (const p of ps) if (p <= 1 && p > high) high = p;
+  return high;
 }
 
 // The address keeps the case, to share or bookmark.
@@ -166,21 +203,29 @@ function draw() {
   context.rotate(-Math.PI / 2);
   context.fillText(logScale ? "probability (log scale)" : "probability", 0, 0);
   context.restore();
-  canvas.setAttribute("aria-label", `The probability against ${name}${logScale ? " on a log scale" : ""}`);
+  canvas.setAttribute("aria-label", `The probability against ${name}${logScale ? " on a log scale" : ""}` +
+    (moduleSeries.checked ? ", with the module's values dashed" : ""));
   if (curve === null) return;
-  context.strokeStyle = "#0b57d0";
-  context.lineWidth = 2;
-  context.beginPath();
-  let drawing = false;
-  for (let i = 0; i < curve.xs.length; i++) {
-    const p = curve.ps[i];
-    const visible = p >= 0 && p <= 1 && (!logScale || p > 0);
-    if (!visible) { drawing = false; continue; }
-    const t = Math.max(0, yOf(p));
-    if (drawing) context.lineTo(x(curve.xs[i]), y(t)); else context.moveTo(x(curve.xs[i]), y(t));
-    drawing = true;
-  }
-  context.stroke();
+  const series = (ps, colour, dashes) => {
+    context.strokeStyle = colour;
+    context.lineWidth = 2;
+    context.setLineDash(dashes);
+    context.beginPath();
+    let drawing = false;
+    for (let i = 0; i < curve.xs.length; i++) {
+      const p = ps[i];
+      const visible = p >= 0 && p <= 1 && (!logScale || p > 0);
+      if (!visible) { drawing = false; continue; }
+      const t = Math.max(0, yOf(p));
+      if (drawing) context.lineTo(x(curve.xs[i]), y(t)); else context.moveTo(x(curve.xs[i]), y(t));
+      drawing = true;
+    }
+    context.stroke();
+    context.setLineDash([]);
+  };
+  // The module's method under the true probabilities, dashed.
+  if (moduleSeries.checked) series(curve.modulePs, "#e8710a", [6, 4]);
+  series(curve.ps, "#0b57d0", []);
   const { x: at, p } = curve.point;
   if (at >= low && at <= high && p >= 0 && p <= 1 && (!logScale || p > 0)) {
     context.fillStyle = "#b00020";
@@ -205,5 +250,6 @@ for (const field of fields) {
 if (KINDS[query.get("what")]) what.value = query.get("what");
 what.addEventListener("change", update);
 log.addEventListener("change", () => { logChosen = true; draw(); });
+moduleSeries.addEventListener("change", draw);
 new ResizeObserver(() => draw()).observe(canvas);
 update();

@@ -157,3 +157,53 @@ test("opened from a file, the page says it must be served", { skip }, async () =
   await waitFor(page, "document.getElementById('loading').textContent !== ''", "the message");
   assert.match(await text("loading"), /must be served.*http\.server/);
 });
+
+test("the curve is the accurate family's, the module's a dashed series on demand, the log scale where values span decades", { skip }, async () => {
+  const colour = (test) => "(() => { const c = document.getElementById('plot'); const d = c.getContext('2d')" +
+    ".getImageData(0, 0, c.width, c.height).data; const columns = new Set();" +
+    `for (let i = 0; i < d.length; i += 4) if (${test}) columns.add((i / 4) % c.width); return columns.size; })()`;
+  const blue = colour("d[i] < 40 && d[i + 1] > 60 && d[i + 1] < 120 && d[i + 2] > 180");
+  const orange = colour("d[i] > 200 && d[i + 1] > 90 && d[i + 1] < 140 && d[i + 2] < 40");
+  // h = k = 5, r = -0.5: the module's values are about 1e-10 where the
+  // true ones fall to 1e-25.
+  await page.send("Page.navigate", { url: `${origin}/demo/index.html?h=5&k=5&r=-0.5` });
+  await waitFor(page, "document.body?.dataset.state === 'done'", "the tail case");
+  assert.equal(await text("accurate"), `accurate family: ${printed(bvnSf(5, 5, -0.5))}`);
+  assert.equal(await evaluate(page, "document.getElementById('log').checked"), true);
+  assert.ok(await evaluate(page, blue) > 300, "the accurate curve is drawn");
+  assert.equal(await evaluate(page, orange), 0, "no module series until asked for");
+  await evaluate(page, "document.getElementById('module-series').click(), true");
+  assert.ok(await evaluate(page, orange) > 100, "the module's series is drawn when asked for");
+  assert.match(await evaluate(page, "document.getElementById('plot').getAttribute('aria-label')"), /module's values dashed/);
+  await evaluate(page, "document.getElementById('module-series').click(), true");
+  // Values within three decades: a linear scale.
+  await page.send("Page.navigate", { url: `${origin}/demo/index.html?h=0.5&what=tail` });
+  await waitFor(page, "document.body?.dataset.state === 'done'", "the central tail");
+  assert.equal(await evaluate(page, "document.getElementById('log').checked"), true);  // Q(8) is 6e-16
+  await page.send("Page.navigate", { url: `${origin}/demo/index.html?h=0.5&k=0.5&r=0.2&what=lower` });
+  await waitFor(page, "document.body?.dataset.state === 'done'", "the lower orthant");
+  assert.equal(await evaluate(page, "document.getElementById('log').checked"), false);
+  // No blank lines where there is no message, and numbers that do not
+  // break inside.
+  assert.equal(await evaluate(page, "document.getElementById('h-error').getBoundingClientRect().height"), 0);
+  assert.equal(await evaluate(page, "getComputedStyle(document.querySelector('#result .token')).whiteSpace"), "nowrap");
+});
+
+test("where the page's language writes a decimal comma, a number may use it", { skip }, async () => {
+  await page.send("Emulation.setLocaleOverride", { locale: "de-DE" });
+  try {
+    await page.send("Page.navigate", { url: `${origin}/demo/index.html?h=1&k=1&r=0.5` });
+    await waitFor(page, "document.body?.dataset.state === 'done'", "the page in German");
+    await evaluate(page, "document.getElementById('r').select(), true");
+    await page.send("Input.insertText", { text: "0,3" });
+    await waitFor(page, `document.getElementById('result').textContent === '${printed(bivnor(1, 1, 0.3))}'`,
+      "the value for r = 0,3");
+    assert.equal(await text("r-error"), "");
+  } finally {
+    await page.send("Emulation.setLocaleOverride", {});
+  }
+  // In English a comma is not a decimal separator.
+  await page.send("Page.navigate", { url: `${origin}/demo/index.html?h=1&k=1&r=0,3` });
+  await waitFor(page, "document.body?.dataset.state === 'invalid'", "the refusal");
+  assert.equal(await text("r-error"), "not a number");
+});
