@@ -1,8 +1,11 @@
 """Writes the add-in's interface (IDL) and its function descriptions for
-Calc (CalcAddIns.xcu) from the table of worksheet functions.
+Calc (CalcAddIns.xcu) from the table of worksheet functions, in English
+and in the languages of the catalogue's translations.json (the Function
+Wizard shows the office's language, English where it has none).
 
     python3 generate.py OUTPUT_DIRECTORY
 """
+import json
 import os
 import sys
 from xml.sax.saxutils import escape
@@ -33,6 +36,30 @@ def prop(name, value, localised=True):
     return '<prop oor:name="%s"><value%s>%s</value></prop>' % (name, lang, escape(value))
 
 
+def translations():
+    """{language: (summaries by calc name, argument lines by English text)}."""
+    catalogue = quorvanta_calc._catalogue_path()
+    with open(catalogue, encoding="utf-8") as f:
+        names = {e["calc"]: e["name"] for e in json.load(f)["functions"] if e.get("calc")}
+    with open(os.path.join(os.path.dirname(catalogue), "translations.json"), encoding="utf-8") as f:
+        table = json.load(f)
+    return {language: ({calc: table["summaries"][name][language] for calc, name in names.items()},
+                       {text: lines[language] for text, lines in table["arguments"].items()})
+            for language in table["languages"]}
+
+
+TRANSLATIONS = translations()
+
+
+def localised(name, english, lookup):
+    """A property in English and every translated language; lookup(language
+    tables) gives the text for one language."""
+    values = ['<value xml:lang="en-US">%s</value>' % escape(english)]
+    for language, tables in TRANSLATIONS.items():
+        values.append('<value xml:lang="%s">%s</value>' % (language, escape(lookup(tables))))
+    return '<prop oor:name="%s">%s</prop>' % (name, "".join(values))
+
+
 def xcu():
     out = ['<?xml version="1.0" encoding="UTF-8"?>',
            '<oor:component-data xmlns:oor="http://openoffice.org/2001/registry" '
@@ -44,7 +71,7 @@ def xcu():
     for f in quorvanta_calc.FUNCTIONS:
         out.append('<node oor:name="%s" oor:op="replace">' % f.method)
         out.append(prop("DisplayName", f.calc_name))
-        out.append(prop("Description", f.description))
+        out.append(localised("Description", f.description, lambda tables, f=f: tables[0][f.calc_name]))
         out.append(prop("Category", "Statistical", localised=False))
         # The name a workbook from Excel uses for the VBA module's function of
         # the same name, so that Calc's import finds this one.
@@ -52,7 +79,8 @@ def xcu():
         out.append('<node oor:name="Parameters">')
         for a in f.arguments:
             out.append('<node oor:name="%s" oor:op="replace">%s%s</node>'
-                       % (a.name, prop("DisplayName", a.name), prop("Description", a.description)))
+                       % (a.name, prop("DisplayName", a.name),
+                          localised("Description", a.description, lambda tables, a=a: tables[1][a.description])))
         out += ["</node>", "</node>"]
     out += ["</node>", "</node>", "</node>", "</oor:component-data>", ""]
     return "\n".join(out)

@@ -17,7 +17,7 @@ PLATFORMS = {
                       "AArch64"),
     "windows-x86_64": ("Quorvanta.dll", "QuorvantaAccurate.dll", "QuorvantaCells.dll", None),
 }
-LOOPS = ("quorvanta_cells_1", "quorvanta_cells_selector", "quorvanta_cells_3", "quorvanta_cells_5")
+LOOPS = ("quorvanta_cells_1", "quorvanta_cells_selector", "quorvanta_cells_2", "quorvanta_cells_3", "quorvanta_cells_5")
 
 
 def test_the_extension_has_its_files_and_every_platform():
@@ -61,3 +61,26 @@ def test_a_missing_library_is_named_in_the_error(tmp_path):
     library = quorvanta_calc.Library(str(tmp_path))
     with pytest.raises(OSError, match="no library for this platform .*libquorvanta"):
         library.function(quorvanta_calc.FUNCTIONS[0])
+
+
+def test_every_description_is_in_english_german_french_and_spanish():
+    """The Function Wizard's texts: each function's and each argument's
+    description in every language of the catalogue's translations, none
+    empty, the translations not the English text."""
+    import xml.etree.ElementTree as ElementTree
+    with zipfile.ZipFile(OXT) as z:
+        root = ElementTree.fromstring(z.read("CalcAddIns.xcu"))
+    name = "{http://openoffice.org/2001/registry}name"
+    lang = "{http://www.w3.org/XML/1998/namespace}lang"
+    functions = root.find("node").find("node").find("node")  # AddInInfo / the add-in / AddInFunctions
+    seen = 0
+    for function in functions:
+        descriptions = [function.find("prop[@%s='Description']" % name)]
+        descriptions += [p.find("prop[@%s='Description']" % name) for p in function.find("node")]
+        for description in descriptions:
+            texts = {value.get(lang): value.text for value in description}
+            assert set(texts) == {"en-US", "de", "fr", "es"}, function.get(name)
+            assert all(texts.values()), function.get(name)
+            assert texts["de"] != texts["en-US"] or len(texts["en-US"]) < 12, (function.get(name), texts)
+        seen += 1
+    assert seen == len(quorvanta_calc.FUNCTIONS)
