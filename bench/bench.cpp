@@ -31,7 +31,10 @@
 //                 1e3]): Phi, Q and log Phi against glibc's erfc, phi
 //                 against exp, log against glibc's log; the bivariate
 //                 upper orthant on 4,096 typical cases against BVND and
-//                 bivnor, and on hard inputs against the typical call
+//                 bivnor, and on hard inputs against the typical call;
+//                 Owen's T against the typical upper orthant, the quantile
+//                 against Phi, the gradient of log Phi2 against log Phi2
+//                 (accurate_comparisons.cpp)
 //
 // Each comparison is one benchmark whose iterations are rounds: a pass of
 // each side, in alternating order, timed with a steady clock.  Its ratio is
@@ -54,19 +57,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench.h"
 #include "cases/case_generator.h"
 #include "quorvanta_batch.h"
 
-namespace {
+namespace qvbench {
 
-using alnorm_fn = double (*)(double, std::int32_t);
-using bivnor_fn = double (*)(double, double, double);
 using bvnd_fn = double (*)(const double*, const double*, const double*);
-
-struct Library {
-    alnorm_fn alnorm = nullptr;
-    bivnor_fn bivnor = nullptr;
-};
 
 Library load(const char* path)
 {
@@ -116,17 +113,15 @@ MathRecord math_record;
 
 extern "C" __attribute__((visibility("default"))) double quorvanta_bench_exp(double x) noexcept
 {
-    return math_record.value([](double v) { return std::exp(v); }, x);
+    return qvbench::math_record.value([](double v) { return std::exp(v); }, x);
 }
 
 extern "C" __attribute__((visibility("default"))) double quorvanta_bench_atan(double x) noexcept
 {
-    return math_record.value([](double v) { return std::atan(v); }, x);
+    return qvbench::math_record.value([](double v) { return std::atan(v); }, x);
 }
 
-namespace {
-
-using unary_fn = double (*)(double);
+namespace qvbench {
 
 // The accurate family's functions, by name.
 void* accurate_symbol(const char* name)
@@ -141,10 +136,6 @@ const Library quorvanta = load(QUORVANTA_MODULE_PATH);
 const Library platform_math = load(QUORVANTA_PLATFORM_MATH_MODULE_PATH);
 const Library recorded_math = load(QUORVANTA_RECORDED_MATH_MODULE_PATH);
 const bvnd_fn bvnd = load_bvnd();
-
-struct Case {
-    double h, k, r;
-};
 
 std::vector<Case> typical_cases()
 {
@@ -174,18 +165,6 @@ std::vector<Case> repeated_cases()
 
 const std::vector<Case> repeated = repeated_cases();
 
-// One regime of bivnor: 4096 cases drawn by the given maker.
-template <typename Maker>
-std::vector<Case> regime_cases(Maker make)
-{
-    std::vector<Case> cases(4096);
-    qv_generator state{77};
-    for (Case& c : cases) {
-        c = make(state);
-    }
-    return cases;
-}
-
 const std::map<std::string, std::vector<Case>> regimes = {
     {"zero_correlation", regime_cases([](qv_generator& s) { return Case{qv_uniform(&s, -4, 4), qv_uniform(&s, -4, 4), 0.0}; })},
     {"unit_correlation", regime_cases([](qv_generator& s) {
@@ -203,10 +182,6 @@ const std::map<std::string, std::vector<Case>> regimes = {
      })},
     {"beyond_cut_offs", regime_cases([](qv_generator& s) { return Case{qv_uniform(&s, 13, 40), qv_uniform(&s, 13, 40), qv_uniform(&s, -0.9, 0.9)}; })},
 };
-
-// One pass of a side of a comparison over its cases; returns a sum of the
-// results, so that nothing is optimised away.
-using Pass = std::function<double()>;
 
 Pass cases_pass(const std::vector<Case>& cases, bivnor_fn f)
 {
@@ -364,23 +339,6 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
-// A comparison: each iteration of the benchmark is one round that times a
-// pass of each side, the two in alternating order from round to round, so
-// that load changing on the machine moves both sides alike.  The ratio is
-// the median over the rounds of ours / reference (per call; `scale` turns
-// a ratio of pass times into one of times per call when the sides make
-// different numbers of calls).  Also reported: each side's median time per
-// call.
-struct Comparison {
-    std::string name;
-    std::string label;
-    Pass ours;
-    Pass reference;
-    double calls;             // per pass of ours
-    double reference_calls;   // per pass of the reference
-    const char* missing = nullptr;
-};
-
 std::map<std::string, double>& ratios()
 {
     static std::map<std::string, double> table;
@@ -446,6 +404,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    using namespace qvbench;
     if (quorvanta.bivnor == nullptr) {
         std::fprintf(stderr, "cannot load %s\n", QUORVANTA_MODULE_PATH);
         return 2;
@@ -480,100 +439,7 @@ int main(int argc, char** argv)
                            tail_pass(central_arguments, true), tails, tails});
     comparisons.push_back({"alnorm/tail", "alnorm tail range vs erfc", tail_pass(tail_range_arguments, false),
                            tail_pass(tail_range_arguments, true), tails, tails});
-    const struct {
-        const char* name;
-        const char* label;
-        unary_fn reference;
-        const std::vector<double>* arguments;
-    } accurate[] = {
-        {"quorvanta_norm_cdf", "accurate Phi vs 0.5 erfc(-x/sqrt 2)", glibc_cdf, &accurate_arguments},
-        {"quorvanta_norm_sf", "accurate Q vs 0.5 erfc(x/sqrt 2)", glibc_sf, &accurate_arguments},
-        {"quorvanta_norm_logcdf", "accurate log Phi vs log(0.5 erfc(-x/sqrt 2))", glibc_logcdf, &accurate_arguments},
-        {"quorvanta_norm_pdf", "accurate phi vs exp(-x^2/2) / sqrt(2 pi)", glibc_pdf, &accurate_arguments},
-        {"quorvanta_log", "accurate log vs glibc's log", glibc_log, &logarithm_arguments},
-    };
-    for (const auto& a : accurate) {
-        const unary_fn f = load_accurate(a.name);
-        const double count = static_cast<double>(a.arguments->size());
-        comparisons.push_back({std::string("accurate/") + (a.name + 10), a.label,
-                               unary_pass(*a.arguments, f), unary_pass(*a.arguments, a.reference), count, count,
-                               f == nullptr ? "libquorvanta_accurate.so.1 not found" : nullptr});
-    }
-    // The accurate bivariate family: the upper orthant P(X > h, Y > k), the
-    // quantity BVND computes, on the first 4,096 typical cases, against
-    // BVND and the module's bivnor; and hard inputs against the typical.
-    const auto bvn_sf = reinterpret_cast<bivnor_fn>(accurate_symbol("quorvanta_bvn_sf"));
-    const char* no_bvn = bvn_sf == nullptr ? "libquorvanta_accurate.so.1 not found" : no_bvnd;
-    static const std::vector<Case> accurate_typical(typical.begin(), typical.begin() + 4096);
-    const double m = static_cast<double>(accurate_typical.size());
-    comparisons.push_back({"accurate/bvn_sf", "accurate Phi2 (upper orthant) vs BVND", cases_pass(accurate_typical, bvn_sf),
-                           bvnd_pass(accurate_typical), m, m, no_bvn});
-    comparisons.push_back({"accurate/bvn_sf_vs_bivnor", "accurate Phi2 vs the module's bivnor",
-                           cases_pass(accurate_typical, bvn_sf), cases_pass(accurate_typical, quorvanta.bivnor), m, m,
-                           bvn_sf == nullptr ? "libquorvanta_accurate.so.1 not found" : nullptr});
-    static const std::map<std::string, std::vector<Case>> hard = {
-        {"rho_near_one", {{0.3, 0.2, 1 - 1e-15}, {-2.0, -1.9, 0.9999999}, {1.0, 4.0, -(1 - 1e-12)}, {-0.5, 0.5, -(1 - 1e-15)}}},
-        {"rho_near_sqrt_half", {{0.0, 13.5, 0.7071067811865476}, {13.5, 13.5, -0.7071067811865476}, {8.0, -8.0, 0.70710678}}},
-        {"large_limits", {{40.0, 38.0, 0.5}, {1000.0, 999.0, -0.3}, {-40.0, 39.0, 0.99}, {25.0, 30.0, -0.9}}},
-        {"tiny_limits", {{1e-300, -1e-300, 0.5}, {1e-8, 2e-8, -0.3}, {0.001, 0.002, 0.999999}}},
-        {"h_close_to_k", {{3.0, 3.0000000001, 0.5}, {-2.0, 2.0000001, -0.999999}, {6.0, 6.0000001, 0.7}, {0.08, 0.0800001, 0.99999999999999}}},
-    };
-    for (const auto& [name, cases] : hard) {
-        const double count = static_cast<double>(cases.size());
-        comparisons.push_back({"accurate/bvn_hard/" + name, "accurate Phi2 on " + name + " vs the typical",
-                               cases_pass(cases, bvn_sf), cases_pass(accurate_typical, bvn_sf), count, m,
-                               bvn_sf == nullptr ? "libquorvanta_accurate.so.1 not found" : nullptr});
-    }
-    // Owen's T, the quantile and the gradient of log Phi2, each against the
-    // family's function it is measured by: T(h, a) for h in [-5, 5] and
-    // |a| in [1/16, 16] against the typical upper orthant; Phi^-1(p) for p
-    // uniform in (0, 1) against Phi on [-8, 8]; the gradient against log
-    // Phi2 on the typical cases.
-    static const std::vector<Case> owens_t_cases = regime_cases([](qv_generator& s) {
-        const double a = std::exp2(qv_uniform(&s, -4.0, 4.0));
-        return Case{qv_uniform(&s, -5.0, 5.0), (qv_next(&s) & 1) ? a : -a, 0.0};
-    });
-    using binary_fn = double (*)(double, double);
-    const auto owens_t = reinterpret_cast<binary_fn>(accurate_symbol("quorvanta_owens_t"));
-    const auto as_orthant = [owens_t](const std::vector<Case>& cases) -> Pass {
-        return [&cases, owens_t] {
-            double sum = 0.0;
-            for (const Case& c : cases) {
-                sum += owens_t(c.h, c.k);
-            }
-            return sum;
-        };
-    };
-    const char* no_accurate = bvn_sf == nullptr ? "libquorvanta_accurate.so.1 not found" : nullptr;
-    comparisons.push_back({"accurate/owens_t", "accurate Owen's T vs the typical upper orthant",
-                           owens_t == nullptr ? Pass{} : as_orthant(owens_t_cases), cases_pass(accurate_typical, bvn_sf),
-                           static_cast<double>(owens_t_cases.size()), m, no_accurate});
-    static const std::vector<double> probabilities = [] {
-        std::vector<double> p;
-        qv_generator s{20261226};
-        for (int i = 0; i < 4096; ++i) {
-            p.push_back(qv_uniform(&s, 0x1p-53, 1.0 - 0x1p-53));
-        }
-        return p;
-    }();
-    comparisons.push_back({"accurate/norm_ppf", "accurate Phi^-1 on p in (0, 1) vs accurate Phi on [-8, 8]",
-                           unary_pass(probabilities, load_accurate("quorvanta_norm_ppf")),
-                           unary_pass(accurate_arguments, load_accurate("quorvanta_norm_cdf")),
-                           static_cast<double>(probabilities.size()), static_cast<double>(accurate_arguments.size()),
-                           no_accurate});
-    using gradient_fn = void (*)(double, double, double, double*);
-    const auto log_gradient = reinterpret_cast<gradient_fn>(accurate_symbol("quorvanta_bvn_logcdf_gradient"));
-    const auto bvn_logcdf = reinterpret_cast<bivnor_fn>(accurate_symbol("quorvanta_bvn_logcdf"));
-    comparisons.push_back({"accurate/bvn_logcdf_gradient", "accurate gradient of log Phi2 vs log Phi2",
-                           [log_gradient] {
-                               double sum = 0.0, g[3];
-                               for (const Case& c : accurate_typical) {
-                                   log_gradient(c.h, c.k, c.r, g);
-                                   sum += g[0] + g[1] + g[2];
-                               }
-                               return sum;
-                           },
-                           cases_pass(accurate_typical, bvn_logcdf), m, m, no_accurate});
+    add_accurate_comparisons(comparisons, no_bvnd);
     // The batch entries against the one-case call.
     const int widest = quorvanta_batch_widest_lanes();
     static std::vector<double> batch_h, batch_k, batch_r, batch_out;
