@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "quorvanta.h"
 #include "quorvanta_accurate.h"
@@ -212,36 +213,26 @@ void unary_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, 
     }
 }
 
-// (h, a) -> f(h, a): Owen's T and its logarithm.  Their calls take about
-// a microsecond, so the loop lets the interpreter's lock go, as the
+// (a, b, ...) -> f(a, b, ...) for N doubles, at any strides: Owen's T and
+// its logarithm (N = 2) and the rectangle (N = 5).  Their calls take a
+// microsecond or more, so the loop lets the interpreter's lock go, as the
 // bivariate loops do.
-using Binary = double (*)(double, double) noexcept;
-
-template <Binary Function>
-void binary_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
+template <auto Function, std::size_t... I>
+void strided_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, std::index_sequence<I...>)
 {
+    constexpr std::size_t out = sizeof...(I);
     const npy_intp n = dimensions[0];
     const KeepStatusFlags flags;
     const GilReleased released;
     for (npy_intp i = 0; i < n; ++i) {
-        store(args[2] + i * steps[2], Function(load(args[0] + i * steps[0]), load(args[1] + i * steps[1])));
+        store(args[out] + i * steps[out], Function(load(args[I] + i * steps[I])...));
     }
 }
 
-// (a1, b1, a2, b2, rho) -> f(a1, b1, a2, b2, rho): the rectangle.
-using Quinary = double (*)(double, double, double, double, double) noexcept;
-
-template <Quinary Function>
-void quinary_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
+template <auto Function, std::size_t N>
+void nary_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
 {
-    const npy_intp n = dimensions[0];
-    const KeepStatusFlags flags;
-    const GilReleased released;
-    for (npy_intp i = 0; i < n; ++i) {
-        store(args[5] + i * steps[5],
-              Function(load(args[0] + i * steps[0]), load(args[1] + i * steps[1]), load(args[2] + i * steps[2]),
-                       load(args[3] + i * steps[3]), load(args[4] + i * steps[4])));
-    }
+    strided_loop<Function>(args, dimensions, steps, std::make_index_sequence<N>{});
 }
 
 void* no_data[] = {nullptr, nullptr};
@@ -325,7 +316,7 @@ struct Loops<Shape::binary, F> {
     static constexpr const char* signature = nullptr;
     static constexpr int count = 1;
     static constexpr int inputs = 2;
-    static inline PyUFuncGenericFunction loops[1] = {binary_loop<F>};
+    static inline PyUFuncGenericFunction loops[1] = {nary_loop<F, 2>};
     static inline char types[3] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
 };
 template <auto F>
@@ -341,7 +332,7 @@ struct Loops<Shape::quinary, F> {
     static constexpr const char* signature = nullptr;
     static constexpr int count = 1;
     static constexpr int inputs = 5;
-    static inline PyUFuncGenericFunction loops[1] = {quinary_loop<F>};
+    static inline PyUFuncGenericFunction loops[1] = {nary_loop<F, 5>};
     static inline char types[6] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
 };
 
