@@ -188,7 +188,7 @@ def test_bad_cells_give_error_values_and_good_ones_the_module_value(sheet):
         "B8": "=NORM_LOGCDF(-1E200)",   # -inf is no cell value
         "B9": "=BVN_CDF(0;0;2)",        # NaN result
         "B10": "=ALNORM(1;TRUE())",
-        "B11": '=BIVNOR("1";1;0.5)',
+        "B11": '=BIVNOR("1";1;0.5)',    # text that is a number, as Calc reads it
         "B12": "=ALNORM(1)",            # the selector left out: the upper tail
         "B13": "=ALNORM(-2;)",          # left empty: the upper tail too
     })
@@ -216,11 +216,14 @@ def test_bad_cells_give_error_values_and_good_ones_the_module_value(sheet):
     assert bits(value("B7")) == bits(NATIVE["BIVNOR"](1.0, 1.0, 0.5))
     assert error("B8") == NUM and error("B9") == NUM
     assert bits(value("B10")) == bits(NATIVE["ALNORM"](1.0, 1))
-    assert error("B11") == VALUE
+    assert error("B11") == 0 and bits(value("B11")) == bits(NATIVE["BIVNOR"](1.0, 1.0, 0.5))
     assert error("B12") == 0 and bits(value("B12")) == bits(NATIVE["ALNORM"](1.0, 1))
     assert error("B13") == 0 and bits(value("B13")) == bits(NATIVE["ALNORM"](-2.0, 1))
     assert bits(value("C1")) == bits(NATIVE["BIVNOR"](1.0, 1.0, 0.5))
-    assert [error(c) for c in ("C2", "C3")] == [VALUE, VALUE]
+    # Text inside a range is #VALUE!; an empty cell is 0, as Calc's own
+    # functions read it there.
+    assert error("C2") == VALUE
+    assert error("C3") == 0 and bits(value("C3")) == bits(NATIVE["BIVNOR"](0.0, 1.0, 0.5))
     # Calc refuses a range with an error cell before the add-in sees it.
     assert [error(c) for c in ("D1", "D2", "D3")] == [PARAMETERS] * 3
     # Cells of the larger shape that the 3x1 range spreads to, and #N/A
@@ -228,6 +231,45 @@ def test_bad_cells_give_error_values_and_good_ones_the_module_value(sheet):
     assert error("F3") == NA and error("E3") == NA
     assert bits(value("E1")) == bits(NATIVE["BIVNOR"](1.0, 0.5, 0.5))
     assert bits(value("F2")) == bits(NATIVE["BIVNOR"](2.0, -0.25, 0.5))
+
+
+def test_cells_are_read_as_calcs_own_functions_read_them(sheet):
+    """Empty cells, numbers stored as text, booleans, dates, text and an
+    empty string, alone and inside a range: where NORM.S.DIST gives an
+    error, so does NORM_CDF, and where it gives a value, NORM_CDF gives the
+    library's at the number Calc reads (0 for an empty cell)."""
+    document, s = sheet
+    contents = [None, "'0.5", "=TRUE()", "=DATE(2026;1;2)", "'abc", "'-1.25e-1", "' 2", '=""']
+    numbers = [0.0, 0.5, 1.0, 46024.0, None, -0.125, 2.0, 0.0]
+    for i, content in enumerate(contents):
+        if content is not None:
+            s.getCellRangeByName("A%d" % (i + 1)).setFormula(content)
+        s.getCellRangeByName("B%d" % (i + 1)).setFormula("=NORM.S.DIST(A%d;1)" % (i + 1))
+        s.getCellRangeByName("C%d" % (i + 1)).setFormula("=NORM_CDF(A%d)" % (i + 1))
+        s.getCellRangeByName("F%d" % (i + 1)).setFormula("=BIVNORMDIST(A%d;A%d;0.25)" % (i + 1, i + 1))
+    n = len(contents)
+    s.getCellRangeByName("D1:D%d" % n).setArrayFormula("=NORM.S.DIST(A1:A%d;1)" % n)
+    s.getCellRangeByName("E1:E%d" % n).setArrayFormula("=NORM_CDF(A1:A%d)" % n)
+    s.getCellRangeByName("G1:G%d" % n).setArrayFormula("=BIVNORMDIST(A1:A%d;A1:A%d;0.25)" % (n, n))
+    document.calculateAll()
+    for i, number in enumerate(numbers):
+        row = i + 1
+        for builtin, ours, lower in (("B", "C", "F"), ("D", "E", "G")):
+            theirs = s.getCellRangeByName("%s%d" % (builtin, row))
+            cell, orthant = (s.getCellRangeByName("%s%d" % (c, row)) for c in (ours, lower))
+            where = "%r in %s" % (contents[i], "a range" if builtin == "D" else "one cell")
+            if contents[i] == '=""':
+                # Calc passes a formula's "" as it passes an empty cell: 0
+                # here, where its own functions give #VALUE!.
+                assert theirs.getError() != 0 and cell.getError() == 0, where
+                assert bits(cell.getValue()) == bits(NATIVE["NORM_CDF"](0.0)), where
+                continue
+            assert (cell.getError() != 0) == (theirs.getError() != 0), where
+            assert (orthant.getError() != 0) == (theirs.getError() != 0), where
+            if theirs.getError() == 0:
+                assert number is not None, where
+                assert bits(cell.getValue()) == bits(NATIVE["NORM_CDF"](number)), where
+                assert bits(orthant.getValue()) == bits(NATIVE["BIVNOR"](-number, -number, 0.25)), where
 
 
 def test_ods_and_xlsx_saved_and_opened_again_still_compute(office, sheet):

@@ -22,6 +22,7 @@ import json
 import math
 import os
 import platform
+import re
 import struct
 from collections import namedtuple
 
@@ -179,9 +180,35 @@ _INT32_MIN = -2147483648
 _INT32_MAX = 2147483647
 
 
+# Text that Calc's default conversion ("only unambiguous") reads as a
+# number: a decimal with a point and an optional exponent, between spaces.
+_UNAMBIGUOUS_NUMBER = re.compile(r"[+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?\Z")
+
+
+def _cell_number(value):
+    """A cell of a range as Calc's statistical functions read it there: a
+    number (booleans and dates are numbers to Calc) as it is, an empty cell
+    as 0, text that is an unambiguous number ('0.5) as that number; None
+    for other text (#VALUE!)."""
+    if type(value) is float:
+        return value
+    if value is None or value == "":
+        # (Calc passes an empty cell of a range as the empty string, as it
+        # passes a formula's "", which its own functions refuse: through
+        # this interface the two cannot be told apart, and the empty cell
+        # is the common one.)
+        return 0.0
+    if type(value) is str and _UNAMBIGUOUS_NUMBER.match(value.strip(" ")):
+        return float(value)
+    if type(value) is bool or type(value) is int:
+        return float(value)
+    return None
+
+
 def _selector(value):
     """A cell's value as the 32-bit selector, or None."""
-    if type(value) is not float or not math.isfinite(value):
+    value = _cell_number(value)
+    if value is None or not math.isfinite(value):
         return None
     cut = math.trunc(value)
     if cut < _INT32_MIN or cut > _INT32_MAX:
@@ -202,7 +229,7 @@ def _spread(matrix, kind, rows, cols):
     if kind == _SELECTOR:
         clean = [[_selector(v) for v in row] for row in matrix]
     else:
-        clean = [[v if type(v) is float else None for v in row] for row in matrix]
+        clean = [[_cell_number(v) for v in row] for row in matrix]
     m_rows, m_cols = _shape(clean)
     flat = []
     for i in range(rows):
@@ -261,14 +288,22 @@ def evaluate(function, sheet_function, matrices):
 
 def _every_cell_usable(function, sheet_function, matrices, shapes, rows, cols):
     """The common case in one call of the loop: every argument a single
-    cell or a range of the result's shape, every cell a number.  None where
-    that is not so (an array of doubles refuses text and empty cells)."""
+    cell or a range of the result's shape, every cell a number or read as
+    one (an empty cell, a number stored as text).  None where that is not
+    so."""
     arrays = []
     try:
         for matrix, shape, argument in zip(matrices, shapes, sheet_function.arguments):
             if shape != (1, 1) and shape != (rows, cols):
                 return None
-            values = array.array("d", itertools.chain.from_iterable(matrix))
+            try:
+                values = array.array("d", itertools.chain.from_iterable(matrix))
+            except TypeError:
+                # empty cells and numbers stored as text, read as Calc reads them
+                converted = [_cell_number(v) for v in itertools.chain.from_iterable(matrix)]
+                if None in converted:
+                    return None
+                values = array.array("d", converted)
             if argument.kind == _SELECTOR:
                 cut = [_selector(v) for v in values]
                 if None in cut:
@@ -281,7 +316,12 @@ def _every_cell_usable(function, sheet_function, matrices, shapes, rows, cols):
 
 
 def _negated(matrix):
-    return tuple(tuple(-v if type(v) is float else v for v in row) for row in matrix)
+    """The limits negated, each cell first read as a number (text that is
+    not one stays, for its #VALUE!)."""
+    def negated(v):
+        number = _cell_number(v)
+        return v if number is None else -number
+    return tuple(tuple(negated(v) for v in row) for row in matrix)
 
 
 def _one(function, cells):
