@@ -1,13 +1,13 @@
-"""The threads of the package's functions: how many, the pool that keeps
-them, and the schedule that hands them the work (the extension's own
-blocks for one-dimensional arrays of its loops' types, slices of the
-broadcast shape otherwise, and stretches through numpy's iterator on one
-thread)."""
+"""The threads of the package's functions: how many, and the schedule
+that hands them the work, which is the extension's own (its blocks, shared
+among its threads): for one-dimensional arrays of its loops' types
+directly, for every other layout in stretches through numpy's iterator.
+The gradients' generalized ufuncs take slices of the first axis on a kept
+pool of threads."""
 import operator
 import os
 import signal
 import threading
-import time
 from concurrent.futures import ThreadPoolExecutor
 from concurrent.futures import TimeoutError as _FutureTimeout
 
@@ -18,12 +18,11 @@ from . import _ufuncs
 # Below this many elements per thread, starting a thread costs more than it
 # saves (a call takes about 0.2 microseconds).
 _MIN_ELEMENTS_PER_THREAD = 1 << 14
-# Slices for the threads to take in turn: many, so that threads slowed by
-# other work end at about the same time as the others (32 per thread gave
-# about a tenth more throughput than 8 on 15 busy cores), but none below a
-# few thousand elements, where taking one would cost a noticeable share.
+# The gradients' slices for the threads to take in turn: many, so that
+# threads slowed by other work end at about the same time as the others
+# (32 per thread gave about a tenth more throughput than 8 on 15 busy
+# cores).
 _SLICES_PER_THREAD = 32
-_MIN_ELEMENTS_PER_SLICE = 1 << 12
 
 
 def _cores():
@@ -47,10 +46,10 @@ def _thread_count(threads):
 
 
 def _evaluate(ufunc, arrays, out, count):
-    """Runs ufunc over the broadcast arrays, split into slices along the
-    longest axis when more than one thread is asked for.  Every element is
-    computed by the same call whatever the split, so the bits do not depend
-    on it.  count comes from _thread_count."""
+    """Runs ufunc over the broadcast arrays on count threads (from
+    _thread_count), which share its elements in the extension's blocks.
+    Every element is computed by the same call whatever the split, so the
+    bits do not depend on it."""
     shapes = [a.shape for a in arrays]
     if out is not None:
         if not isinstance(out, np.ndarray):
@@ -83,53 +82,12 @@ def _evaluate(ufunc, arrays, out, count):
         _ufuncs.run_threaded(name, tuple(views), out, count,
                              threading.current_thread() is threading.main_thread())
         return out
-    if count <= 1:
-        # Any other layout, type or broadcast on one thread: in stretches
-        # through the extension's blocks as well, so that Ctrl-C is seen
-        # there too; operands its loops do not take go to numpy as they are
-        # (which casts them, or raises its own error).
-        if not _in_stretches(ufunc, views, out):
-            ufunc(*arrays, out=out)
-        return out
-    axis = int(np.argmax(shape))
-    # Many more slices than threads, taken in turn by whichever thread is
-    # free: a thread slowed by other work on the machine takes fewer.
-    pieces = min(shape[axis], count * _SLICES_PER_THREAD, max(count, size // _MIN_ELEMENTS_PER_SLICE))
-    count = min(count, pieces)
-    edges = np.linspace(0, shape[axis], pieces + 1).astype(np.int64)
-    slices = [(slice(None),) * axis + (slice(int(a), int(b)),) for a, b in zip(edges[:-1], edges[1:])]
-
-    taking = threading.Lock()
-    remaining = iter(slices)
-    cancelled = threading.Event()
-
-    def work():
-        while not cancelled.is_set():
-            with taking:
-                index = next(remaining, None)
-            if index is None:
-                return
-            # The slice in pieces along the axis that start at one index and
-            # double while a piece takes under 5 ms: a slow element (0.2 s
-            # for a long T series) never holds up a cancelled call for long.
-            start, stop = index[axis].start, index[axis].stop
-            step = 1
-            while start < stop and not cancelled.is_set():
-                end = min(start + step, stop)
-                piece = (slice(None),) * axis + (slice(start, end),)
-                began = time.monotonic()
-                ufunc(*(v[piece] for v in views), out=out[piece])
-                if time.monotonic() - began < 0.005:
-                    step *= 2
-                start = end
-
-    try:
-        _run_on_pool(work, count)
-    except BaseException:
-        # Ctrl-C while waiting: the threads take no further slice (the ones
-        # under way end), and the interrupt goes on to the caller.
-        cancelled.set()
-        raise
+    # Any other layout, type or broadcast: in stretches through numpy's
+    # iterator, each run in the extension's blocks on the threads (which see
+    # Ctrl-C between blocks, as above); operands its loops do not take go to
+    # numpy as they are (which casts them, or raises its own error).
+    if not _in_stretches(ufunc, views, out, count):
+        ufunc(*arrays, out=out)
     return out
 
 
@@ -153,17 +111,20 @@ def _threaded_loop(ufunc, views, out):
     return ufunc.__name__ if all(v.dtype == t for v, t in zip(views, types)) else None
 
 
-# Elements per stretch of the one-thread path: numpy's iterator hands them
-# over in the loops' own types (casting, byte order and strides taken care
-# of in its buffers), and each stretch runs in the extension's blocks.
+# Elements per stretch, per thread: numpy's iterator hands them over in
+# the loops' own types (casting, byte order and strides taken care of in
+# its buffers), and each stretch runs in the extension's blocks, shared
+# among the threads by the extension's scheduler; up to 2^20 a stretch.
 _STRETCH = 1 << 16
+_LONGEST_STRETCH = 1 << 20
 
 
-def _in_stretches(ufunc, views, out):
-    """Runs ufunc over views into out through the extension's loop, in
-    stretches of the broadcast shape: True, or False (nothing done) where
-    the operands are not ones the ufunc's own loops take by safe casting,
-    as numpy chooses a loop, or out cannot take a float64 result."""
+def _in_stretches(ufunc, views, out, count=1):
+    """Runs ufunc over views into out through the extension's loop on count
+    threads, in stretches of the broadcast shape: True, or False (nothing
+    done) where the operands are not ones the ufunc's own loops take by
+    safe casting, as numpy chooses a loop, or out cannot take a float64
+    result."""
     loop = _loop_for(ufunc, [v.dtype for v in views])
     if loop is None or not np.can_cast(np.float64, out.dtype, "same_kind") or not out.flags.writeable:
         return False
@@ -172,10 +133,11 @@ def _in_stretches(ufunc, views, out):
     iterator = np.nditer(list(views) + [out],
                          flags=["external_loop", "buffered", "grow_inner", "zerosize_ok"],
                          op_flags=[["readonly"]] * len(views) + [["writeonly"]],
-                         op_dtypes=types + [np.float64], casting="same_kind", buffersize=_STRETCH)
+                         op_dtypes=types + [np.float64], casting="same_kind",
+                         buffersize=min(_STRETCH * count, _LONGEST_STRETCH))
     with iterator:
         for stretch in iterator:
-            _ufuncs.run_threaded(ufunc.__name__, tuple(stretch[:-1]), stretch[-1], 1, main)
+            _ufuncs.run_threaded(ufunc.__name__, tuple(stretch[:-1]), stretch[-1], count, main)
     return True
 
 
