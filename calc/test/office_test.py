@@ -272,6 +272,22 @@ def test_cells_are_read_as_calcs_own_functions_read_them(sheet):
                 assert bits(orthant.getValue()) == bits(NATIVE["BIVNOR"](-number, -number, 0.25)), where
 
 
+def test_the_function_wizard_lists_every_function_and_alnorms_selector_as_optional(office):
+    descriptions = office.context.ServiceManager.createInstanceWithContext(
+        "com.sun.star.sheet.FunctionDescriptions", office.context)
+    listed = {}
+    for i in range(descriptions.getCount()):
+        properties = {p.Name: p.Value for p in descriptions.getByIndex(i)}
+        listed[properties["Name"]] = properties
+    for name, sheet_function in BY_NAME.items():
+        assert name in listed, name
+        arguments = listed[name]["Arguments"]
+        assert [a.Name for a in arguments] == [a.name for a in sheet_function.arguments], name
+        assert [a.IsOptional for a in arguments] == [name == "ALNORM" and a.name == "upper"
+                                                     for a in sheet_function.arguments], name
+        assert listed[name]["Description"] == sheet_function.description, name
+
+
 def test_ods_and_xlsx_saved_and_opened_again_still_compute(office, sheet):
     document, s = sheet
     cases = BIVARIATE[:200]
