@@ -52,10 +52,16 @@ void add_accurate_comparisons(std::vector<Comparison>& comparisons, const char* 
         {"tiny_limits", {{1e-300, -1e-300, 0.5}, {1e-8, 2e-8, -0.3}, {0.001, 0.002, 0.999999}}},
         {"h_close_to_k", {{3.0, 3.0000000001, 0.5}, {-2.0, 2.0000001, -0.999999}, {6.0, 6.0000001, 0.7}, {0.08, 0.0800001, 0.99999999999999}}},
     };
+    // The logarithm on the same inputs: where the value underflows it is
+    // answered from a bound, the logarithm never is.
+    const auto bvn_logsf = reinterpret_cast<bivnor_fn>(accurate_symbol("quorvanta_bvn_logsf"));
     for (const auto& [name, cases] : hard) {
         const double count = static_cast<double>(cases.size());
         comparisons.push_back({"accurate/bvn_hard/" + name, "accurate Phi2 on " + name + " vs the typical",
                                cases_pass(cases, bvn_sf), cases_pass(accurate_typical, bvn_sf), count, m,
+                               bvn_sf == nullptr ? "libquorvanta_accurate.so.1 not found" : nullptr});
+        comparisons.push_back({"accurate/bvn_hard_log/" + name, "accurate log Phi2 on " + name + " vs Phi2 typical",
+                               cases_pass(cases, bvn_logsf), cases_pass(accurate_typical, bvn_sf), count, m,
                                bvn_sf == nullptr ? "libquorvanta_accurate.so.1 not found" : nullptr});
     }
     // Owen's T, the quantile and the gradient of log Phi2, each against the

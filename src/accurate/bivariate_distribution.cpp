@@ -355,8 +355,25 @@ bool univariate_limit(double x, double y, double rho, bool logarithm, double& re
     return true;
 }
 
-// Phi2 or its logarithm: NaN for bad arguments, the univariate limits, or
-// the integral.
+// Whether Phi2(x, y; rho) is certainly below 2^-1076, where it rounds to
+// 0, from bounds that cost a few operations: Phi2 <= min(Phi(x), Phi(y)),
+// and for rho <= 0 Phi2 <= Phi(x) Phi(y) (Phi2 grows with rho, Slepian);
+// for t <= -1, log Phi(t) < -t^2/2 - log sqrt(2 pi) (Q(z) < phi(z)/z).
+// The margin of 1 in the exponent covers every rounding of the test.
+bool certainly_underflows(double x, double y, double rho)
+{
+    const double low = x < y ? x : y;
+    const double high = x < y ? y : x;
+    const double log_sqrt_2pi = 0.9189385332046727;
+    const double limit = -746.0;  // log 2^-1076 = -745.8
+    if (low <= -1.0 && -0.5 * low * low - log_sqrt_2pi < limit) {
+        return true;
+    }
+    return rho <= 0.0 && high <= -1.0 && -0.5 * (low * low + high * high) - 2.0 * log_sqrt_2pi < limit;
+}
+
+// Phi2 or its logarithm: NaN for bad arguments, the univariate limits, 0
+// where the value certainly underflows, or the integral.
 double lower_orthant_entry(double x, double y, double rho, bool logarithm)
 {
     if (bad_arguments(x, y, rho)) {
@@ -365,6 +382,9 @@ double lower_orthant_entry(double x, double y, double rho, bool logarithm)
     double result = 0.0;
     if (univariate_limit(x, y, rho, logarithm, result)) {
         return result;
+    }
+    if (!logarithm && certainly_underflows(x, y, rho)) {
+        return 0.0;
     }
     return logarithm ? log_lower_orthant(x, y, rho) : to_double(lower_orthant_value(x, y, rho));
 }

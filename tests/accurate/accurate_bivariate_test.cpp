@@ -190,6 +190,30 @@ TEST(Bivariate, RectanglesKeepTheirRelativeAccuracy)
     EXPECT_GT(rectangles, 10);
 }
 
+// Far in the tails the value underflows to 0 exactly where its logarithm
+// says it is below the smallest subnormal's half (the value functions
+// answer such calls from a bound, without the integral).
+TEST(Bivariate, ValuesUnderflowToZeroWhereTheLogarithmSaysSo)
+{
+    std::mt19937_64 random(29);
+    std::uniform_real_distribution<double> limit(-60.0, -20.0), other(-60.0, 60.0), correlation(-0.999, 0.999);
+    int zeros = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const double x = limit(random), y = i % 3 == 0 ? other(random) : limit(random), rho = correlation(random);
+        const double value = quorvanta_bvn_cdf(x, y, rho), log_value = quorvanta_bvn_logcdf(x, y, rho);
+        const std::string where = "bvn_cdf(" + show(x) + ", " + show(y) + ", " + show(rho) + ")";
+        if (log_value < -745.2) {  // below 2^-1075.1
+            EXPECT_EQ(bits_of(value), bits_of(0.0)) << where << ", log " << show(log_value);
+        }
+        if (value == 0.0) {
+            EXPECT_LE(log_value, -744.4) << where;  // at most 2^-1074 by a unit
+            ++zeros;
+        }
+        EXPECT_EQ(bits_of(quorvanta_bvn_sf(-x, -y, rho)), bits_of(value)) << where;
+    }
+    EXPECT_GT(zeros, 1000);
+}
+
 TEST(Bivariate, LimitsAreTheUnivariateValuesExactly)
 {
     for (const double t : {-38.0, -5.5, -1.0, -1e-300, 0.0, 0.3, 2.0, 8.0, 40.0}) {
