@@ -4,8 +4,10 @@
 // MODULE_IN is quorvanta.js after CMake's configure step: the accurate
 // family's scalar and array functions are written where it marks them.
 // ASYNC_IN is quorvanta-async-core.js: NAMES, the functions a worker runs,
-// is written where it marks it.  Each further IN (the asynchronous API's
-// entry points) gets the same names as its named exports.
+// is written where it marks it.  Each further IN gets what it marks: the
+// asynchronous API's entry points the names as their named exports, the
+// declarations (quorvanta.d.ts, quorvanta-async.d.ts) the accurate
+// family's declarations and every function's asynchronous export.
 import { readFileSync, writeFileSync } from "node:fs";
 
 const [catalogueFile, moduleIn, moduleOut, asyncIn, asyncOut, ...entries] = process.argv.slice(2);
@@ -74,6 +76,46 @@ const module = functions.filter((f) => f.js !== null);
 const names = [...module.map((f) => f.js), ...module.filter((f) => f.shape !== "by_reference").map((f) => f.js + "Array")];
 const namesLine = `export const NAMES = ${JSON.stringify(names)};`;
 write(asyncOut, replaceMarker(readFileSync(asyncIn, "utf8"), "export const NAMES = CATALOGUE_NAMES;", namesLine, asyncIn));
+// The declarations of the accurate family's functions, and their
+// asynchronous forms.
+const declared = accurate.map((f) => {
+  const names = f.arguments.map(([name]) => name);
+  const scalars = names.map((name) => `${name}: number`).join(", ");
+  const arrays = names.map((name) => `${name}: Numbers`).join(", ");
+  if (f.shape === "gradient") {
+    return `/** ${f.summary} A Float64Array of the three components. */
+export declare function ${f.js}(${scalars}): Float64Array<ArrayBuffer>;
+/** ${f.js} over arrays: three components a point, one point after the other. */
+export declare function ${f.js}Array(${arrays}, out?: Out | null): Float64Array;
+`;
+  }
+  return `/** ${f.summary} */
+export declare function ${f.js}(${scalars}): number;
+/** ${f.js} element by element over arrays of one length; written into out when given. */
+export declare function ${f.js}Array(${arrays}, out?: null): Float64Array<ArrayBuffer>;
+export declare function ${f.js}Array<T extends Out>(${arrays}, out: T): T;
+`;
+}).join("");
+const asyncMembers = accurate.map((f) => {
+  const scalars = f.arguments.map(([name]) => `${name}: number`).join(", ");
+  const result = f.shape === "gradient" ? "Float64Array<ArrayBuffer>" : "number";
+  const arity = f.shape === "gradient" ? 3 : arities[f.shape];
+  return `  ${f.js}(${scalars}, options?: Options): Promise<${result}>;\n  ${f.js}Array: ArrayFunction${arity};\n`;
+}).join("");
+const asyncExports = [...names, "terminate"].map((name) => `${name}: Async["${name}"]`);
+const asyncExportLines = "export declare const " + asyncExports.join(",\n  ") + ";\n";
+const markers = [
+  ["CATALOGUE_EXPORTS", names.join(", ")],
+  ["/* The accurate family, each function and its array form, from the catalogue: */\n", declared],
+  ["  /* the accurate family's functions and array forms, from the catalogue */\n", asyncMembers],
+  ["/* every function's export, from the catalogue */\n", asyncExportLines],
+];
 for (let i = 0; i + 1 < entries.length; i += 2) {
-  write(entries[i + 1], replaceMarker(readFileSync(entries[i], "utf8"), "CATALOGUE_EXPORTS", names.join(", "), entries[i]));
+  let text = readFileSync(entries[i], "utf8");
+  const found = markers.filter(([marker]) => text.includes(marker));
+  if (found.length === 0) {
+    throw new Error(`${entries[i]} has no marker of the catalogue`);
+  }
+  for (const [marker, replacement] of found) text = replaceMarker(text, marker, replacement, entries[i]);
+  write(entries[i + 1], text);
 }

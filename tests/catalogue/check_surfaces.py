@@ -56,14 +56,24 @@ def main():
     namespace = re.search(r"export\((.*?)\)", read("r/NAMESPACE"), re.S).group(1)
     compare("r/NAMESPACE", r, {n.strip() for n in namespace.split(",")})
 
-    js = {f["js"] for f in functions if f["js"]}
-    js_arrays = {f["js"] + "Array" for f in functions if f["js"]}
+    # The TypeScript declarations: the module's functions by hand, the
+    # accurate family's written by the build where the sources mark them.
+    js = {f["js"] for f in functions if f["js"] and f["family"] == "module"}
+    js_arrays = {name + "Array" for name in js if name != "fastbivnor"}
     helpers = {"init", "initSync", "bitPattern", "shortestDecimal"}
+    declarations = read("js/quorvanta.d.ts")
     compare("js/quorvanta.d.ts", js | js_arrays,
-            declared(r"^export declare function (\w+)", read("js/quorvanta.d.ts")) - helpers)
-    asynchronous = re.search(r"export interface Async \{(.*?)\n\}", read("js/quorvanta-async.d.ts"), re.S).group(1)
+            declared(r"^export declare function (\w+)", declarations) - helpers)
+    asynchronous_text = read("js/quorvanta-async.d.ts")
+    asynchronous = re.search(r"export interface Async \{(.*?)\n\}", asynchronous_text, re.S).group(1)
     compare("js/quorvanta-async.d.ts", js | js_arrays,
             declared(r"^  (\w+)[(:]", asynchronous) - {"terminate"})
+    for file, text, marker in (
+            ("js/quorvanta.d.ts", declarations, "/* The accurate family, each function and its array form, from the catalogue: */"),
+            ("js/quorvanta-async.d.ts", asynchronous, "/* the accurate family's functions and array forms, from the catalogue */"),
+            ("js/quorvanta-async.d.ts", asynchronous_text, "/* every function's export, from the catalogue */")):
+        if marker not in text:
+            problems.append("%s: lacks the mark where the build writes the catalogue's declarations" % file)
 
     for problem in problems:
         print(problem)
