@@ -22,6 +22,14 @@ template <auto F>
 double call_ternary(const double* a) { return F(a[0], a[1], a[2]); }
 template <auto F>
 double call_quinary(const double* a) { return F(a[0], a[1], a[2], a[3], a[4]); }
+// A gradient's component c, as a function of one result.
+template <auto F, int c>
+double call_gradient(const double* a)
+{
+    double g[3];
+    F(a[0], a[1], a[2], g);
+    return g[c];
+}
 inline double call_alnorm(const double* a) { return alnorm(a[0], static_cast<std::int32_t>(a[1])); }
 
 #define QUORVANTA_GOLDEN_alnorm(name, symbol) {#name, 2, call_alnorm},
@@ -32,7 +40,9 @@ inline double call_alnorm(const double* a) { return alnorm(a[0], static_cast<std
 #define QUORVANTA_GOLDEN_quinary(name, symbol) {#name, 5, call_quinary<&symbol>},
 #define QUORVANTA_GOLDEN_lower_orthant(name, symbol)
 #define QUORVANTA_GOLDEN_by_reference(name, symbol)
-#define QUORVANTA_GOLDEN_gradient(name, symbol)
+#define QUORVANTA_GOLDEN_gradient(name, symbol)                                                    \
+    {#name ".0", 3, call_gradient<&symbol, 0>}, {#name ".1", 3, call_gradient<&symbol, 1>}, \
+        {#name ".2", 3, call_gradient<&symbol, 2>},
 #define QUORVANTA_FUNCTION(name, symbol, family, shape, python, js, arguments, summary) \
     QUORVANTA_GOLDEN_##shape(name, symbol)
 inline constexpr qv_golden_function functions[] = {

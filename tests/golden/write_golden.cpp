@@ -14,7 +14,12 @@
 //     (y, y + 1/16], and with the same x and y Owen's T(x, y) and its
 //     logarithm.
 // Every comparison of another build, processor or package reads them.
-// usage: write_golden TABLE MODULE_FILE ACCURATE_FILE [ACCURATE_COUNT]
+//   the gradients' (a file of their own, which only the checkers read: the
+//     evaluator prints a gradient's three components on one line): the
+//     bivariate cases of the accurate file through bvn_cdf_gradient,
+//     bvn_logcdf_gradient and bvn_logsf_gradient, each component a call
+//     of its own (bvn_cdf_gradient.1 is the y-component).
+// usage: write_golden TABLE MODULE_FILE ACCURATE_FILE GRADIENT_FILE [ACCURATE_COUNT]
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -211,14 +216,45 @@ bool write_accurate(const char* path, long count)
     return true;
 }
 
+
+bool write_gradients(const char* path, long count)
+{
+    std::FILE* out = std::fopen(path, "w");
+    if (out == nullptr) {
+        std::perror(path);
+        return false;
+    }
+    std::fprintf(out, "# The gradients' components on the accurate file's bivariate cases; check with: check_golden FILE\n");
+    qv_generator generator{20261226};
+    for (long i = 0; i < count / 50; ++i) {
+        const double x = bivariate_limit(&generator, i);
+        const double y = bivariate_limit(&generator, i / 4);
+        const std::uint64_t random = qv_next(&generator);
+        const double distance = from_bits((static_cast<std::uint64_t>(970 + (random >> 12) % 53) << 52) |
+                                          ((random >> 8) & 0x000FFFFFFFFFFFFFu));
+        const double rho = (random & 1) ? 1.0 - distance : distance - 1.0;
+        for (const char* name : {"bvn_cdf_gradient.0", "bvn_cdf_gradient.1", "bvn_cdf_gradient.2",
+                                 "bvn_logcdf_gradient.0", "bvn_logcdf_gradient.1", "bvn_logcdf_gradient.2",
+                                 "bvn_logsf_gradient.0", "bvn_logsf_gradient.1", "bvn_logsf_gradient.2"}) {
+            line(out, name, {x, y, rho});
+        }
+    }
+    if (std::fclose(out) != 0) {
+        std::perror(path);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: write_golden TABLE MODULE_FILE ACCURATE_FILE [ACCURATE_COUNT]\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: write_golden TABLE MODULE_FILE ACCURATE_FILE GRADIENT_FILE [ACCURATE_COUNT]\n");
         return 2;
     }
-    const long count = argc == 5 ? std::strtol(argv[4], nullptr, 10) : 30000;
-    return write_module(argv[1], argv[2]) && write_accurate(argv[3], count) ? 0 : 1;
+    const long count = argc == 6 ? std::strtol(argv[5], nullptr, 10) : 30000;
+    return write_module(argv[1], argv[2]) && write_accurate(argv[3], count) && write_gradients(argv[4], count) ? 0
+                                                                                                                 : 1;
 }
