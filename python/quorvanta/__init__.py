@@ -26,8 +26,10 @@ Cost per element, one thread, on this project's x86-64 machine: ``alnorm``
 about 0.03 microseconds, ``bivnor`` about 0.2 (0.12 with the batch kernel on
 long arrays; a correlation a few units from +-1/sqrt(2) with a large limit
 can take 0.2 s), ``norm_cdf``, ``norm_sf`` and ``norm_logcdf`` about 0.1,
-``norm_pdf`` 0.05, ``bvn_pdf`` 0.1, the bivariate accurate probabilities
-about 25 and ``bvn_rect`` up to about 6 times that.
+``norm_pdf`` 0.05, ``norm_ppf`` 0.2, ``bvn_pdf`` 0.1, the bivariate accurate
+probabilities about 3 (4 for their logarithms), the gradients of the
+logarithms about 3 (that of Phi2 0.4),
+``owens_t`` about 1.6, and ``bvn_rect`` about 35 on rectangles of side 0.5.
 
 The functions are the Quorvanta library's own, compiled into this package:
 every result is bit for bit the value of the shared library's exports for the
@@ -305,7 +307,7 @@ def norm_ppf(p, out=None, *, threads=1, **keywords):
     1, NaN outside [0, 1]; subnormal probabilities included.  ``ndtri`` is
     another name for it.  Arguments as for norm_cdf.
 
-    Cost: about 1 microsecond an element.
+    Cost: about 0.2 microseconds an element.
     """
     if keywords or type(out) is tuple:
         return _with_keywords(_ufuncs.norm_ppf, (p,), out, threads, keywords)
@@ -317,7 +319,7 @@ def norm_isf(q, out=None, *, threads=1, **keywords):
     rounded (``scipy.stats.norm.isf``): q = 1e-300 needs no 1 - q.
     Arguments as for norm_cdf.
 
-    Cost: about 1 microsecond an element.
+    Cost: about 0.2 microseconds an element.
     """
     if keywords or type(out) is tuple:
         return _with_keywords(_ufuncs.norm_isf, (q,), out, threads, keywords)
@@ -330,7 +332,7 @@ def norm_ppf_log(y, out=None, *, threads=1, **keywords):
     every finite y, down to quantiles of -1.9e154; +inf at 0, NaN above.
     ``ndtri_exp`` is another name for it.  Arguments as for norm_cdf.
 
-    Cost: about 1 microsecond an element.
+    Cost: about 0.2 microseconds an element.
     """
     if keywords or type(out) is tuple:
         return _with_keywords(_ufuncs.norm_ppf_log, (y,), out, threads, keywords)
@@ -381,7 +383,7 @@ def bvn_cdf(x, y, rho, out=None, *, threads=1, **keywords):
     limits give the univariate values exactly; rho = +-1 the degenerate
     distributions.  Arguments broadcast as for bivnor; out and threads too.
 
-    Cost: about 25 microseconds an element (about 70 times Genz's method, which
+    Cost: about 3 microseconds an element (7 to 9 times Genz's method, which
     has no relative accuracy in the tails).
     """
     return _accurate_bivariate(bvn_cdf, _ufuncs.bvn_cdf, (x, y, rho), out, threads, keywords)
@@ -484,7 +486,7 @@ def bvn_cdf_gradient(x, y, rho, out=None, *, threads=1):
     broadcast; the result has their shape and a last axis of three (one
     point gives an array of three); out, of that shape, takes it.
 
-    Cost: about 1 microsecond an element.
+    Cost: about 0.4 microseconds an element.
     """
     return _gradient(bvn_cdf_gradient, _ufuncs.bvn_cdf_gradient, (x, y, rho), out, threads)
 
@@ -495,7 +497,7 @@ def bvn_logcdf_gradient(x, y, rho, out=None, *, threads=1):
     (-40, 0, 0.5), where Phi2 is 1e-350, the x-component is 40.02); NaN
     where Phi2 is 0.  Arguments and result as for bvn_cdf_gradient.
 
-    Cost: about the cost of bvn_cdf, 2 microseconds an element.
+    Cost: about the cost of bvn_cdf, 3 microseconds an element.
     """
     return _gradient(bvn_logcdf_gradient, _ufuncs.bvn_logcdf_gradient, (x, y, rho), out, threads)
 

@@ -287,7 +287,7 @@ import quorvanta
 n, threads, layout = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 r = 0.7071067811865476
 # Every element of bivnor a T series of 1.6e8 iterations, about 0.2 s;
-# bvn_sf about 25 microseconds.
+# bvn_sf a few microseconds.
 calls = {
     "1d": lambda: quorvanta.bivnor(np.zeros(n), 13.5, r, threads=threads),
     "2d": lambda: quorvanta.bivnor(np.zeros((2, n // 2)), 13.5, r, threads=threads),
