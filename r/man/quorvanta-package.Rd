@@ -24,6 +24,8 @@
     \code{\link{pbvn}} \tab the bivariate normal distribution function, upper orthant and logarithms \cr
     \code{\link{dbvn}} \tab the bivariate normal density \cr
     \code{\link{pbvnrect}} \tab the probability of a rectangle \cr
+    \code{\link{pbvn_grad}} \tab the gradient of the distribution function or of its logarithm \cr
+    \code{\link{owensT}} \tab Owen's T function or the logarithm of its magnitude \cr
   }
   What each promises about its numbers: \code{\link{quorvanta-promises}}.
 }
