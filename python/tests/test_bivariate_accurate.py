@@ -95,15 +95,22 @@ def test_limits_and_a_bad_correlation():
         quorvanta.bvn_cdf(0.0, 0.0, [1.0, -1.0, 0.0])  # the ends of the range are fine
 
 
-@pytest.mark.parametrize("name", ["bvn_cdf_gradient", "bvn_logcdf_gradient", "bvn_logsf_gradient"])
-def test_gradients_give_the_librarys_bits_with_a_last_axis_of_three(name):
+def c_library_function(name, argtypes, restype):
+    """The accurate library's quorvanta_<name>, beside the module the tests
+    are given, as ctypes calls it."""
     path = os.environ.get("QUORVANTA_MODULE")
     if not path:
         pytest.skip("QUORVANTA_MODULE (the path of libquorvanta.so.1) is not set")
     library = ctypes.CDLL(str(Path(path).parent / "libquorvanta_accurate.so.1"))
-    reference = getattr(library, "quorvanta_" + name)
-    reference.argtypes = [ctypes.c_double] * 3 + [ctypes.POINTER(ctypes.c_double)]
-    reference.restype = None
+    function = getattr(library, "quorvanta_" + name)
+    function.argtypes = argtypes
+    function.restype = restype
+    return function
+
+
+@pytest.mark.parametrize("name", ["bvn_cdf_gradient", "bvn_logcdf_gradient", "bvn_logsf_gradient"])
+def test_gradients_give_the_librarys_bits_with_a_last_axis_of_three(name):
+    reference = c_library_function(name, [ctypes.c_double] * 3 + [ctypes.POINTER(ctypes.c_double)], None)
     generator = np.random.default_rng(sum(map(ord, name)))
     x = np.concatenate([generator.uniform(-5, 5, 2000), generator.uniform(-40, -5, 200)])
     y = np.concatenate([generator.uniform(-5, 5, 2000), generator.uniform(-40, 5, 200)])
@@ -135,13 +142,7 @@ def test_the_log_gradient_where_phi2_underflows():
 
 @pytest.mark.parametrize("name", ["owens_t", "owens_t_log"])
 def test_owens_t_gives_the_librarys_bits_broadcast_threaded_and_into_out(name):
-    path = os.environ.get("QUORVANTA_MODULE")
-    if not path:
-        pytest.skip("QUORVANTA_MODULE (the path of libquorvanta.so.1) is not set")
-    library = ctypes.CDLL(str(Path(path).parent / "libquorvanta_accurate.so.1"))
-    reference = getattr(library, "quorvanta_" + name)
-    reference.argtypes = [ctypes.c_double] * 2
-    reference.restype = ctypes.c_double
+    reference = c_library_function(name, [ctypes.c_double] * 2, ctypes.c_double)
     generator = np.random.default_rng(sum(map(ord, name)))
     h = np.concatenate([generator.uniform(-6, 6, 3000), generator.uniform(30, 60, 100)])
     a = np.concatenate([np.exp2(generator.uniform(-20, 20, 3000)), generator.uniform(-3, 3, 100)])

@@ -127,6 +127,14 @@ Scaled upper_tail(DoublePair z)
     return {f, a};
 }
 
+// Q(z)/2 for z >= 0: T(z, inf), and T(h, a) where a h overflows.
+Scaled half_upper_tail(DoublePair z)
+{
+    Scaled half = upper_tail(z);
+    half.m = dd::scaled(half.m, 0.5);
+    return half;
+}
+
 // Phi(z) = 1 - Q(z) for z >= 0.
 Scaled lower_tail(DoublePair z)
 {
@@ -155,9 +163,7 @@ Scaled owen_t_value(double h, double a)
     const DoublePair b = dd::divide(dd::of(1.0), dd::of(a));
     if (!(ah.hi < infinity)) {
         // Q(a h) = 0, Phi(a h) = 1 and T(a h, 1/a) = 0.
-        Scaled half = upper_tail(exact_h);
-        half.m = dd::scaled(half.m, 0.5);
-        return half;
+        return half_upper_tail(exact_h);
     }
     const Scaled q_h = upper_tail(exact_h);
     const Scaled q_ah = upper_tail(ah);
@@ -181,9 +187,7 @@ Scaled owen_t_magnitude(double h, double a)
         return zero_value;
     }
     if (a == infinity) {
-        Scaled half = upper_tail(dd::of(h));
-        half.m = dd::scaled(half.m, 0.5);
-        return half;
+        return half_upper_tail(dd::of(h));
     }
     return owen_t_value(h, a);
 }

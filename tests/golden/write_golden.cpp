@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "cases/case_generator.h"
 #include "golden_functions.h"
@@ -162,14 +163,24 @@ bool write_module(const char* table, const char* path)
     return true;
 }
 
-bool write_accurate(const char* path, long count)
+// The accurate family's file, and the gradients' beside it, on the same
+// bivariate cases.
+bool write_accurate(const char* path, const char* gradient_path, long count)
 {
     std::FILE* out = std::fopen(path, "w");
     if (out == nullptr) {
         std::perror(path);
         return false;
     }
+    std::FILE* gradients = std::fopen(gradient_path, "w");
+    if (gradients == nullptr) {
+        std::perror(gradient_path);
+        std::fclose(out);
+        return false;
+    }
     std::fprintf(out, "# The accurate family's results on generated cases; check with: quorvanta check FILE\n");
+    std::fprintf(gradients, "# The gradients' components on the accurate file's bivariate cases; check with: "
+                            "check_golden FILE\n");
     qv_generator generator{20261222};
     for (long i = 0; i < count; ++i) {
         const double x = argument(&generator, i);
@@ -208,43 +219,22 @@ bool write_accurate(const char* path, long count)
         line(out, "bvn_rect", {x, x + width, y, y + 0.0625, rho});
         line(out, "owens_t", {x, y});
         line(out, "owens_t_log", {x, y});
-    }
-    if (std::fclose(out) != 0) {
-        std::perror(path);
-        return false;
-    }
-    return true;
-}
-
-
-bool write_gradients(const char* path, long count)
-{
-    std::FILE* out = std::fopen(path, "w");
-    if (out == nullptr) {
-        std::perror(path);
-        return false;
-    }
-    std::fprintf(out, "# The gradients' components on the accurate file's bivariate cases; check with: check_golden FILE\n");
-    qv_generator generator{20261226};
-    for (long i = 0; i < count / 50; ++i) {
-        const double x = bivariate_limit(&generator, i);
-        const double y = bivariate_limit(&generator, i / 4);
-        const std::uint64_t random = qv_next(&generator);
-        const double distance = from_bits((static_cast<std::uint64_t>(970 + (random >> 12) % 53) << 52) |
-                                          ((random >> 8) & 0x000FFFFFFFFFFFFFu));
-        const double rho = (random & 1) ? 1.0 - distance : distance - 1.0;
         for (const char* name : {"bvn_cdf_gradient.0", "bvn_cdf_gradient.1", "bvn_cdf_gradient.2",
                                  "bvn_logcdf_gradient.0", "bvn_logcdf_gradient.1", "bvn_logcdf_gradient.2",
                                  "bvn_logsf_gradient.0", "bvn_logsf_gradient.1", "bvn_logsf_gradient.2"}) {
-            line(out, name, {x, y, rho});
+            line(gradients, name, {x, y, rho});
         }
     }
-    if (std::fclose(out) != 0) {
-        std::perror(path);
-        return false;
+    bool written = true;
+    for (const auto& [file, name] : {std::pair{out, path}, std::pair{gradients, gradient_path}}) {
+        if (std::fclose(file) != 0) {
+            std::perror(name);
+            written = false;
+        }
     }
-    return true;
+    return written;
 }
+
 
 }  // namespace
 
@@ -255,6 +245,5 @@ int main(int argc, char** argv)
         return 2;
     }
     const long count = argc == 6 ? std::strtol(argv[5], nullptr, 10) : 30000;
-    return write_module(argv[1], argv[2]) && write_accurate(argv[3], count) && write_gradients(argv[4], count) ? 0
-                                                                                                                 : 1;
+    return write_module(argv[1], argv[2]) && write_accurate(argv[3], argv[4], count) ? 0 : 1;
 }
