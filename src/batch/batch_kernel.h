@@ -12,7 +12,8 @@
 // approximations, the series step and the method's constants are written
 // once, over a lane type, in method_steps.h; this file keeps the blocking,
 // the masks and the hand-backs, and the exp and atan fast paths in lanes
-// (their table rows gathered lane by lane).  What differs is only how a
+// (lane_elementary.h: their table rows gathered lane by lane around the
+// steps of elementary_steps.h, which the one-case exp and atan take too).  What differs is only how a
 // lane chooses its path:
 // - A case whose path is not the general one (r = 0, |r| >= 1, a NaN r, a
 //   zero or non-finite limit, a zero, unit or non-finite slope) is marked,
@@ -63,6 +64,7 @@ using namespace quorvanta::extended;
 namespace method = quorvanta::method;
 
 #include "math_tables.inc"
+#include "elementary_steps.h"
 
 #include "lane_elementary.h"
 

@@ -1,9 +1,10 @@
 // exp and atan in lanes, for the batch kernel (batch_kernel.h): the fast
-// paths of quorvanta::portable::exp and atan lane by lane, their table
-// rows gathered, with the rounding test in every lane; a lane the test
-// leaves undecided, or whose argument is outside the fast path's range,
-// gets the one-case function.  Included by batch_kernel.h inside its
-// namespace, after math_tables.inc.
+// paths of quorvanta::portable::exp and atan lane by lane, by the same
+// steps (elementary_steps.h), their table rows gathered, with the rounding
+// test in every lane; a lane the test leaves undecided, or whose argument
+// is outside the fast path's range, gets the one-case function.  Included
+// by batch_kernel.h inside its namespace, after math_tables.inc and
+// elementary_steps.h.
 template <int W>
 struct LaneElementary {
     typedef typename quorvanta::lanes::Width<W>::Vector V;
@@ -19,26 +20,8 @@ struct LaneElementary {
     static V from_bits(M m) { return (V)m; }
     static M all_set() { return (M)(splat(0.0) == splat(0.0)); }
 
-    // The double-double steps of extended_arithmetic.h on vectors, the same
-    // operations lane by lane.
-    struct Pair {
-        V hi, lo;
-    };
-
-    static Pair fast_two_sum(V a, V b)
-    {
-        const V s = a + b;
-        const V e = b - (s - a);
-        return {s, e};
-    }
-
-    static Pair two_sum(V a, V b)
-    {
-        const V s = a + b;
-        const V bb = s - a;
-        const V e = (a - (s - bb)) + (b - bb);
-        return {s, e};
-    }
+    // The double-double steps of elementary_steps.h on vectors.
+    typedef steps::Pair<V> Pair;
 
     // round_if_decided of extended_arithmetic.h in every lane: hi + lo,
     // within +-error, is hi rounded when the interval lies strictly between
@@ -87,9 +70,8 @@ struct LaneElementary {
     // exp(x) for x in [-700, 0], lane by lane, as quorvanta::portable::exp.
     static V exp(V x)
     {
-        const V shifter = splat(0x1.8p52);
-        const V shifted = x * splat(inverse_ln2_64) + shifter;
-        const V nd = shifted - shifter;
+        const V shifted = steps::exp_shifted(x);
+        const V nd = shifted - splat(0x1.8p52);
         // The bits of shifted are those of 1.5 * 2^52 plus n.  j = n mod 64
         // picks the table rows; 2^q, q = (n - j)/64, has the exponent field
         // q + 1023, which ((n - j) << 46) + (1023 << 52) forms in the 64-bit
@@ -108,27 +90,7 @@ struct LaneElementary {
         V t_hi, t_lo, t_high, t_low;
         columns(rows, 0, t_hi, t_lo);
         columns(splits, 0, t_high, t_low);
-        const V r1 = x - nd * splat(ln2_64_1);
-        const V r2 = nd * splat(ln2_64_2);
-        const Pair r = two_sum(r1, -r2);
-        const V rh = r.hi;
-        const V rl = r.lo - nd * splat(ln2_64_3);
-
-        const V rh2 = rh * rh;
-        const V rh4 = rh2 * rh2;
-        const V c01 = splat(0.5) + rh * splat(0x1.5555555555555p-3);
-        const V c23 = splat(0x1.5555555555555p-5) + rh * splat(0x1.1111111111111p-7);
-        const V c45 = splat(0x1.6c16c16c16c17p-10) + rh * splat(0x1.a01a01a01a01ap-13);
-        const V c67 = splat(0x1.a01a01a01a01ap-16) + rh * splat(0x1.71de3a556c734p-19);
-        const V tail = rh2 * ((c01 + rh2 * c23) + rh4 * (c45 + rh2 * c67));
-        const Pair p = fast_two_sum(rh, tail);
-        const V p_lo = p.lo + (rl + rh * rl);
-
-        const V p_head = from_bits(bits(p.hi) & (M)splat(__builtin_bit_cast(double, 0xFFFFFFFFF8000000ull)));
-        const V p_rest = (p.hi - p_head) + p_lo;
-        const Pair y0 = fast_two_sum(t_hi, t_high * p_head);
-        const V y_lo = y0.lo + (t_low * p_head + (t_hi * p_rest + t_lo * (splat(1.0) + p.hi)));
-        const Pair y = fast_two_sum(y0.hi, y_lo);
+        const Pair y = steps::exp_fast(x, nd, t_hi, t_lo, t_high, t_low);
 
         // Above -2^-54 the result is 1, which the one-case function gives.
         const M in_range = (M)(x >= splat(-700.0)) & (M)(x <= splat(-0x1p-54));
@@ -146,20 +108,6 @@ struct LaneElementary {
     }
 
     // ---- atan -------------------------------------------------------------
-
-    static Pair two_prod(V a, V b)
-    {
-        const V split = splat(134217729.0);
-        const V ca = split * a;
-        const V a_hi = ca - (ca - a);
-        const V a_lo = a - a_hi;
-        const V cb = split * b;
-        const V b_hi = cb - (cb - b);
-        const V b_lo = b - b_hi;
-        const V p = a * b;
-        const V e = ((a_hi * b_hi - p) + a_hi * b_lo + a_lo * b_hi) + a_lo * b_lo;
-        return {p, e};
-    }
 
     // The table point nearest to u (0 <= u <= 1) as j of j/64: (trunc(128
     // u) + 1) >> 1, lane by lane.
@@ -193,22 +141,7 @@ struct LaneElementary {
         }
         columns(rows, 11, unused, f[8]);  // the thirteenth double, read as the pair that ends the row
         columns(pairs, 0, a_hi, a_lo);
-        const V d = un - c;
-        const V split = splat(134217729.0) * d;
-        const V d_high = split - (split - d);
-        const V d_low = d - d_high;
-        const V p = f1_hi * d;
-        const V e = ((f1_split_high * d_high - p) + f1_split_high * d_low + f1_split_low * d_high) + f1_split_low * d_low;
-        const V d2 = d * d;
-        const V d4 = d2 * d2;
-        const V q01 = f[0] + d * f[1];
-        const V q23 = f[2] + d * f[3];
-        const V q45 = f[4] + d * f[5];
-        const V q67 = f[6] + d * f[7];
-        const V q = (q01 + d2 * q23) + d4 * ((q45 + d2 * q67) + d4 * f[8]);
-        const Pair head = fast_two_sum(a_hi, p);
-        const V low = head.lo + (a_lo + (e + (f1_lo * d + d2 * q)));
-        const Pair y = fast_two_sum(head.hi, low);
+        const Pair y = steps::atan_taylor(un - c, f1_hi, f1_lo, f1_split_high, f1_split_low, f, a_hi, a_lo);
         fine = decided(y.hi, y.lo, y.hi * splat(0x1p-63)) & near;
         return y.hi;
     }
@@ -230,31 +163,15 @@ struct LaneElementary {
         }
         V a_hi, a_lo;
         columns(pairs, 0, a_hi, a_lo);
-        V th = vh;
-        V tl = vl;
+        Pair t{vh, vl};
         if (any(reduced)) {
-            const Pair numerator = two_sum(vh - c, vl);
-            const Pair vc = two_prod(vh, c);
-            const Pair one_plus = fast_two_sum(splat(1.0), vc.hi);
-            const V den_hi = one_plus.hi;
-            const V den_lo = one_plus.lo + (vc.lo + vl * c);
-            const V quotient = numerator.hi / den_hi;
-            const Pair back = two_prod(quotient, den_hi);
-            const V remainder = (((numerator.hi - back.hi) - back.lo) + numerator.lo) - quotient * den_lo;
-            th = select(reduced, quotient, th);
-            tl = select(reduced, remainder / den_hi, tl);
+            const Pair r = steps::atan_reduction(vh, vl, c);
+            t = {select(reduced, r.hi, t.hi), select(reduced, r.lo, t.lo)};
         }
-        const V z = th * th;
-        const V z2 = z * z;
-        const V c01 = splat(-0x1.5555555555555p-2) + z * splat(0x1.999999999999ap-3);
-        const V c23 = splat(-0x1.2492492492492p-3) + z * splat(0x1.c71c71c71c71cp-4);
-        const V p = z * ((c01 + z2 * c23) + (z2 * z2) * splat(-0x1.745d1745d1746p-4));
-        V hi = th;
-        V lo = (tl - z * tl) + th * p;
-        const Pair s = fast_two_sum(a_hi, hi);
-        hi = select(reduced, s.hi, hi);
-        lo = select(reduced, s.lo + (a_lo + lo), lo);
-        const Pair y = fast_two_sum(hi, lo);
+        Pair sum = steps::atan_series(t.hi, t.lo);
+        const Pair with_table = steps::atan_plus_table(sum, a_hi, a_lo);
+        sum = {select(reduced, with_table.hi, sum.hi), select(reduced, with_table.lo, sum.lo)};
+        const Pair y = steps::fast_two_sum(sum.hi, sum.lo);
         fine = decided(y.hi, y.lo, y.hi * splat(0x1p-64)) & low;
         return y.hi;
     }

@@ -30,6 +30,7 @@
 #include <cstdint>
 
 #include "extended_arithmetic.h"
+#include "lanes.h"
 #include "portable_math.h"
 
 namespace quorvanta::portable {
@@ -38,6 +39,7 @@ namespace {
 using namespace quorvanta::extended;
 
 #include "math_tables.inc"
+#include "elementary_steps.h"
 
 // The 53-bit integer mantissa and exponent of a positive normal double:
 // x = mantissa * 2^exponent.
@@ -89,27 +91,9 @@ bool atan_near_table_point(double u, int j, double& result)
     const AtanRow& row = atan_taylor_j64[j];
     const double d = u - static_cast<double>(j) * 0x1p-6;
 
-    // f1_hi d = p + e exactly (Dekker, with f1_hi split in the table).
-    const double split = 134217729.0 * d;
-    const double d_high = split - (split - d);
-    const double d_low = d - d_high;
-    const double p = row.f1_hi * d;
-    const double e = ((row.f1_split_high * d_high - p) + row.f1_split_high * d_low + row.f1_split_low * d_high) +
-                     row.f1_split_low * d_low;
-
-    // Q(d) by Estrin's scheme.
-    const double d2 = d * d;
-    const double d4 = d2 * d2;
-    const double q01 = row.f[0] + d * row.f[1];
-    const double q23 = row.f[2] + d * row.f[3];
-    const double q45 = row.f[4] + d * row.f[5];
-    const double q67 = row.f[6] + d * row.f[7];
-    const double q = (q01 + d2 * q23) + d4 * ((q45 + d2 * q67) + d4 * row.f[8]);
-
     const DoublePair a = atan_j64[j];
-    const DoublePair head = fast_two_sum(a.hi, p);
-    const double low = head.lo + (a.lo + (e + (row.f1_lo * d + d2 * q)));
-    const DoublePair y = fast_two_sum(head.hi, low);
+    const steps::Pair<double> y =
+        steps::atan_taylor(d, row.f1_hi, row.f1_lo, row.f1_split_high, row.f1_split_low, row.f, a.hi, a.lo);
     return round_if_decided(y.hi, y.lo, y.hi * 0x1p-63, result);
 }
 
@@ -234,37 +218,19 @@ double atan(double x) noexcept
     // t = th + tl.  j rounds 64 vh half up; 128 vh is exact, so j >= 1
     // exactly when vh >= c/2, which keeps vh - c exact.
     const int j = (static_cast<int>(vh * 128.0) + 1) >> 1;
-    double th = vh;
-    double tl = vl;
+    steps::Pair<double> t{vh, vl};
     if (j > 0) {
-        const double c = static_cast<double>(j) * 0x1p-6;
-        const DoublePair numerator = two_sum(vh - c, vl);
-        const DoublePair vc = two_prod(vh, c);
-        const DoublePair one_plus = fast_two_sum(1.0, vc.hi);
-        const double den_hi = one_plus.hi;
-        const double den_lo = one_plus.lo + (vc.lo + vl * c);
-        th = numerator.hi / den_hi;
-        const DoublePair back = two_prod(th, den_hi);
-        const double remainder = (((numerator.hi - back.hi) - back.lo) + numerator.lo) - th * den_lo;
-        tl = remainder / den_hi;
+        t = steps::atan_reduction(vh, vl, static_cast<double>(j) * 0x1p-6);
     }
 
-    // atan t = th + (tl - th^2 tl + th^3 P(th^2)).
-    // P by Estrin's scheme: -1/3 + z/5 - z^2/7 + z^3/9 - z^4/11.
-    const double z = th * th;
-    const double z2 = z * z;
-    const double c01 = -0x1.5555555555555p-2 + z * 0x1.999999999999ap-3;
-    const double c23 = -0x1.2492492492492p-3 + z * 0x1.c71c71c71c71cp-4;
-    const double p = z * ((c01 + z2 * c23) + (z2 * z2) * -0x1.745d1745d1746p-4);
-    double hi = th;
-    double lo = (tl - z * tl) + th * p;
-
+    // atan t, plus atan c from the table.
+    steps::Pair<double> sum = steps::atan_series(t.hi, t.lo);
     if (j > 0) {
         const DoublePair a = atan_j64[j];
-        const DoublePair s = fast_two_sum(a.hi, hi);
-        hi = s.hi;
-        lo = s.lo + (a.lo + lo);
+        sum = steps::atan_plus_table(sum, a.hi, a.lo);
     }
+    double hi = sum.hi;
+    double lo = sum.lo;
     if (inverted) {
         const DoublePair d = fast_two_sum(half_pi.hi, -hi);
         hi = d.hi;

@@ -30,6 +30,7 @@
 #include <cstdint>
 
 #include "extended_arithmetic.h"
+#include "lanes.h"
 
 namespace quorvanta::portable {
 namespace {
@@ -37,6 +38,7 @@ namespace {
 using namespace quorvanta::extended;
 
 #include "math_tables.inc"
+#include "elementary_steps.h"
 
 // The n of the reduction, as an integer and as a double: 64x/ln2 rounded
 // by the shifter 1.5 * 2^52, whose sum with it has n in its low bits.  In a
@@ -49,9 +51,8 @@ struct Index {
 
 Index reduction_index(double x)
 {
-    const double shifter = 0x1.8p52;
-    const double shifted = x * inverse_ln2_64 + shifter;
-    return Index{static_cast<std::int32_t>(static_cast<std::uint32_t>(bits_of(shifted))), shifted - shifter};
+    const double shifted = steps::exp_shifted(x);
+    return Index{static_cast<std::int32_t>(static_cast<std::uint32_t>(bits_of(shifted))), shifted - 0x1.8p52};
 }
 
 bool is_special(double x, double& result)
@@ -129,36 +130,10 @@ bool fast_parts(double x, DoublePair& y, int& q)
         return false;  // subnormal or overflowing results
     }
 
-    // r = rh + rl.
-    const double r1 = x - nd * ln2_64_1;
-    const double r2 = nd * ln2_64_2;
-    const DoublePair r = two_sum(r1, -r2);
-    const double rh = r.hi;
-    const double rl = r.lo - nd * ln2_64_3;
-
-    // exp(r) - 1 = p_hi + p_lo = rh + rh^2 P(rh) + rl (1 + rh), with the
-    // tail rh^2 P(rh) as one double.
-    // P(rh) = 1/2 + rh/6 + ... + rh^7/9!, by Estrin's scheme, whose
-    // parallel halves keep the latency short.
-    const double rh2 = rh * rh;
-    const double rh4 = rh2 * rh2;
-    const double c01 = 0.5 + rh * 0x1.5555555555555p-3;
-    const double c23 = 0x1.5555555555555p-5 + rh * 0x1.1111111111111p-7;
-    const double c45 = 0x1.6c16c16c16c17p-10 + rh * 0x1.a01a01a01a01ap-13;
-    const double c67 = 0x1.a01a01a01a01ap-16 + rh * 0x1.71de3a556c734p-19;
-    const double tail = rh2 * ((c01 + rh2 * c23) + rh4 * (c45 + rh2 * c67));
-    const DoublePair p = fast_two_sum(rh, tail);
-    const double p_lo = p.lo + (rl + rh * rl);
-
-    // 2^(j/64) (1 + p): with p_hi cut to 26 significant bits, its products
-    // with the two halves of the table value (26 and 27 bits) are exact.
     const DoublePair t = exp2_j64[j];
     const DoubleSplit t_parts = exp2_j64_split[j];
-    const double p_head = from_bits(bits_of(p.hi) & 0xFFFFFFFFF8000000u);
-    const double p_rest = (p.hi - p_head) + p_lo;
-    const DoublePair y0 = fast_two_sum(t.hi, t_parts.high * p_head);
-    const double y_lo = y0.lo + (t_parts.low * p_head + (t.hi * p_rest + t.lo * (1.0 + p.hi)));
-    y = fast_two_sum(y0.hi, y_lo);
+    const steps::Pair<double> parts = steps::exp_fast(x, nd, t.hi, t.lo, t_parts.high, t_parts.low);
+    y = {parts.hi, parts.lo};
     return true;
 }
 
