@@ -5,8 +5,10 @@ so the core inside it is compiled with the same floating-point rules as the
 module, from the one place that states them.  The version is the CMake
 project's.
 """
+import json
 import os
 import re
+import runpy
 import shutil
 import subprocess
 import sys
@@ -14,6 +16,7 @@ from pathlib import Path
 
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
+from setuptools.command.build_py import build_py
 from setuptools.command.sdist import sdist
 
 HERE = Path(__file__).resolve().parent
@@ -26,7 +29,7 @@ ROOT = HERE / "_project" if (HERE / "_project" / "CMakeLists.txt").exists() else
 # evaluator (the project builds it alongside), and the
 # extension's own CMake file and sources.
 PROJECT_PARTS = ["CMakeLists.txt", "LICENSE", "cmake", "include", "src", "tools",
-                 "python/CMakeLists.txt", "python/src"]
+                 "python/CMakeLists.txt", "python/src", "python/generate_stubs.py"]
 
 
 def project_version():
@@ -62,6 +65,19 @@ class CMakeBuild(build_ext):
         shutil.copyfile(built, target)
 
 
+class BuildPyWithStubs(build_py):
+    """The package's type stubs, written from the catalogue of functions
+    into the built package."""
+
+    def run(self):
+        super().run()
+        generator = runpy.run_path(str(ROOT / "python" / "generate_stubs.py"))
+        catalogue = json.loads((ROOT / "src" / "catalogue" / "functions.json").read_text(encoding="utf-8"))
+        target = Path(self.build_lib) / "quorvanta" / "__init__.pyi"
+        target.parent.mkdir(parents=True, exist_ok=True)
+        target.write_text(generator["stub_text"](catalogue["functions"]), encoding="utf-8")
+
+
 class SdistWithProject(sdist):
     """An sdist that holds the project's sources the extension is built
     from, under _project/, so that a wheel builds from it alone."""
@@ -95,5 +111,5 @@ setup(
     version=project_version(),
     install_requires=[numpy_requirement()],
     ext_modules=[Extension("quorvanta._ufuncs", sources=[])],
-    cmdclass={"build_ext": CMakeBuild, "sdist": SdistWithProject},
+    cmdclass={"build_ext": CMakeBuild, "build_py": BuildPyWithStubs, "sdist": SdistWithProject},
 )

@@ -10,6 +10,7 @@ finds a surface that has more than the catalogue.
 """
 import json
 import re
+import runpy
 import sys
 from pathlib import Path
 
@@ -47,10 +48,12 @@ def main():
     all_names = set(re.findall(r'"(\w+)"', re.search(r"__all__ = \[(.*?)\]", init, re.S).group(1)))
     compare("python/quorvanta/__init__.py __all__", python | aliases | {"__version__"}, all_names)
     compare("python/quorvanta/__init__.py", python, declared(r"^def ([a-z]\w+)\(", init))
-    stub = read("python/quorvanta/__init__.pyi")
-    compare("python/quorvanta/__init__.pyi", python, declared(r"^def ([a-z]\w+)\(", stub))
+    # The stubs are written from the catalogue (python/generate_stubs.py);
+    # what they declare must be what the package defines.
+    stub = runpy.run_path(str(root / "python" / "generate_stubs.py"))["stub_text"](functions)
+    compare("python/generate_stubs.py", declared(r"^def ([a-z]\w+)\(", init), declared(r"^def ([a-z]\w+)\(", stub))
     compare("python/quorvanta/__init__.py aliases", aliases, declared(r"^(\w+) = \w+$", init) - {"__all__"})
-    compare("python/quorvanta/__init__.pyi aliases", aliases, declared(r"^(\w+) = \w+$", stub))
+    compare("python/generate_stubs.py aliases", aliases, declared(r"^(\w+) = \w+$", stub))
 
     r = {re.match(r"(\w+)\(", f["r"]).group(1) for f in functions if f["r"]}
     namespace = re.search(r"export\((.*?)\)", read("r/NAMESPACE"), re.S).group(1)
