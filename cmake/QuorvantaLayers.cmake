@@ -70,6 +70,13 @@ function(quorvanta_add_layers suffix)
     target_link_libraries(${target} PRIVATE quorvanta_module_rules quorvanta_fp_rules)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/include ${QUORVANTA_${LAYER}_INCLUDES})
     target_compile_options(${target} PRIVATE ${arg_OPTIONS})
+    # Nothing of a layer is visible outside the library or extension it
+    # ends up in but what that one exports, and every layer goes into
+    # shared libraries (WebAssembly has no such thing).
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "wasm32")
+      set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    endif()
     if(layer STREQUAL "accurate")
       target_compile_definitions(${target} PRIVATE QUORVANTA_PORTABLE_MATH=1)
     else()
