@@ -87,9 +87,10 @@ QUORVANTA_ACCURATE_API double quorvanta_log(double x) QUORVANTA_ACCURATE_NOEXCEP
  * Limits may be infinite: an infinite limit gives the univariate value
  * (correctly rounded) or 0.  rho = 0 gives Phi(x) Phi(y), rho = +-1 the
  * degenerate distributions.  |rho| > 1 or a NaN argument gives NaN.
- * Limits within 2^20 in magnitude are taken by a short rule where it can
- * certify its result, by the general method elsewhere: both keep the bound,
- * and every build gives the same bits. */
+ * Limits within 2^20 in magnitude are taken by a short rule (or, with
+ * |rho| next to 1 and x -+ y next to 0, by the conditional integral) where
+ * it can certify its result, by the general method elsewhere: all keep the
+ * bound, and every build gives the same bits. */
 
 /* Phi2(x, y; rho) = P(X <= x, Y <= y). */
 QUORVANTA_ACCURATE_API double quorvanta_bvn_cdf(double x, double y, double rho) QUORVANTA_ACCURATE_NOEXCEPT;

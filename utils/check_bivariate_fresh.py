@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Draws fresh bivariate cases (typical, tails to 30, rho within 1e-15 to
-1e-1 of +-1, limits of 1e-300 to 1e-3, x next to y, bvn_logsf to 35) from a
+1e-1 of +-1, limits of 1e-300 to 1e-3, x next to y, bvn_logsf to 35, rho
+next to +-1 with x -+ y next to 0) from a
 seed, evaluates them through the evaluator and prints the worst error of
 each function in units in the last place against the mpmath reference of
 utils/bivariate_reference.py (about 90 s on 15 cores).  The test command
@@ -45,6 +46,13 @@ def draw(seed):
         cases.append(("bvn_cdf", x, y, rng.uniform(-0.999, 0.999)))
     for _ in range(40):
         cases.append(("bvn_logsf", rng.uniform(2, 35), rng.uniform(2, 35), rng.uniform(-0.99, 0.99)))
+    for _ in range(40):
+        # rho next to +-1 with x -+ y next to 0: y -+ |rho| x within 6
+        # deviations sqrt(1 - rho^2) of 0
+        rho = rng.choice([-1, 1]) * (1 - 10.0 ** rng.uniform(-15, -3.4))
+        c, s = abs(rho), ((1 - rho) * (1 + rho)) ** 0.5
+        x, u = rng.uniform(-6, 6), rng.uniform(-6, 6)
+        cases.append(("bvn_cdf", x, s * u - c * x if rho < 0 else c * x - s * u, rho))
     return cases
 
 

@@ -32,12 +32,15 @@ void log_bivariate_upper_gradient(double h, double k, double rho, double gradien
 double owens_t(double h, double a) noexcept;
 double log_owens_t(double h, double a) noexcept;
 
-// Phi2 and its logarithm by each of its two methods alone, for the tests
-// that hold one against the other: the short rule where it certifies its
-// result (true, with the value and its logarithm), false where it does not
-// or does not apply; and the general method (false where it does not
-// apply), for finite limits and |rho| < 1.
+// Phi2 and its logarithm by each of its methods alone, for the tests that
+// hold one against another: the short rule, or the conditional integral
+// next to |rho| = 1, where it certifies its result (true, with the value
+// and its logarithm), false where it does not or does not apply; and the
+// general method (false where it does not apply), for finite limits and
+// |rho| < 1.
 bool bivariate_lower_orthant_by_short_rule(double x, double y, double rho, double& value, double& logarithm) noexcept;
+bool bivariate_lower_orthant_by_conditional_integral(double x, double y, double rho, double& value,
+                                                     double& logarithm) noexcept;
 bool bivariate_lower_orthant_by_general_method(double x, double y, double rho, double& value,
                                                double& logarithm) noexcept;
 

@@ -4,10 +4,12 @@
 // normal X and Y with correlation rho, with full relative accuracy in the
 // tails.
 //
-// The lower orthant comes from one of two methods, both on Plackett's
-// identity: the short rule (bivariate_short_rule.cpp), which certifies its
-// own result, and the general method (bivariate_general.cpp), which takes
-// every call the rule gives back; their values and the univariate pieces
+// The lower orthant comes from one of three methods: the short rule on
+// Plackett's identity (bivariate_short_rule.cpp) and, next to |rho| = 1
+// with x -+ y next to 0, the conditional integral
+// (bivariate_conditional.cpp), each of which certifies its own result, and
+// the general method on Plackett's identity (bivariate_general.cpp), which
+// takes every call they give back; their values and the univariate pieces
 // are in bivariate_scaled.h.  This file holds the entry points: the
 // orthants, their logarithms, rectangles, the density and the gradient.
 //
@@ -61,8 +63,8 @@ Scaled lower_orthant(double x, double y, double rho, bool* close)
         return product(lower_tail(x), lower_tail(y));
     }
     Scaled value{};
-    if (rho != -1.0 && (near_origin(x, y, rho, value) || by_short_rule(x, y, rho, false, value) ||
-                        by_short_rule(x, y, rho, true, value))) {
+    if (rho != -1.0 && (near_origin(x, y, rho, value) || by_conditional_integral(x, y, rho, value) ||
+                        by_short_rule(x, y, rho, false, value) || by_short_rule(x, y, rho, true, value))) {
         return value;
     }
     if (close != nullptr) {
@@ -369,7 +371,15 @@ bool certainly_underflows(double x, double y, double rho)
     if (low <= -1.0 && -0.5 * low * low - log_sqrt_2pi < limit) {
         return true;
     }
-    return rho <= 0.0 && high <= -1.0 && -0.5 * (low * low + high * high) - 2.0 * log_sqrt_2pi < limit;
+    if (rho <= 0.0 && high <= -1.0 && -0.5 * (low * low + high * high) - 2.0 * log_sqrt_2pi < limit) {
+        return true;
+    }
+    // X + Y is normal with variance 2 (1 + rho), and the orthant lies in X + Y
+    // <= x + y = s: below 2^-1076 where s < 0 and s^2 / (2 (1 + rho)) / 2 +
+    // log sqrt(2 pi) > 746 (rho next to -1 with x + y not next to 0; the
+    // margin, 0.2 in the exponent, is far above the roundings here).
+    const double s = x + y;
+    return s < 0.0 && s * s > 2.0 * (-limit - log_sqrt_2pi) * (2.0 + 2.0 * rho);
 }
 
 // Phi2 or its logarithm: NaN for bad arguments, the univariate limits, 0
@@ -414,6 +424,24 @@ bool bivariate_lower_orthant_by_short_rule(double x, double y, double rho, doubl
         return true;
     }
     return false;
+}
+
+bool bivariate_lower_orthant_by_conditional_integral(double x, double y, double rho, double& value,
+                                                     double& logarithm) noexcept
+{
+    if ((x < 0.0 ? -x : x) > (y < 0.0 ? -y : y)) {
+        const double t = x;
+        x = y;
+        y = t;
+    }
+    Scaled v{};
+    if (bad_arguments(x, y, rho) || !(x - x == 0.0) || !(y - y == 0.0) || !(rho > -1.0 && rho < 1.0) ||
+        near_origin(x, y, rho, v) || !by_conditional_integral(x, y, rho, v)) {
+        return false;
+    }
+    value = to_double(v);
+    logarithm = is_zero(v) ? -infinity : rounded(log_of(v));
+    return true;
 }
 
 bool bivariate_lower_orthant_by_general_method(double x, double y, double rho, double& value,

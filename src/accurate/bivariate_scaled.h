@@ -169,6 +169,22 @@ inline double to_double(const Scaled& v)
     return (value.hi + value.lo) * power_of_two(-k);
 }
 
+// p / q as a double, for p, q > 0 (+inf where q is 0).
+inline double ratio_of(const Scaled& p, const Scaled& q)
+{
+    if (is_zero(q)) {
+        return infinity;
+    }
+    const DoublePair d = dd::subtract(p.a, q.a);  // the ratio is (p.m / q.m) exp(-d)
+    if (d.hi > 700.0) {
+        return 0.0;
+    }
+    if (d.hi < -700.0) {
+        return infinity;
+    }
+    return (p.m.hi / q.m.hi) * exp_of(dd::negated(d)).hi;
+}
+
 // log(m exp(-A)) = log m - A, for m > 0.
 inline DoublePair log_of(const Scaled& v)
 {
@@ -278,6 +294,44 @@ inline Scaled lower_tail(double x)
     return difference({{1.0, 0.0}, {0.0, 0.0}}, upper_tail(x));
 }
 
+// z^2/2 for z >= 0 as a double-double, finite up to z = 1.9e154 (formed as
+// 2 (z/2)^2 so that z^2 itself need not be a double).
+inline DoublePair half_square(DoublePair z)
+{
+    const DoublePair half = dd::scaled(z, 0.5);
+    return dd::scaled(dd::multiply(half, half), 2.0);
+}
+
+// Q(z) for a double-double z >= 0, within 2^-70 relative; 0 where z^2/2
+// is not a double.
+inline Scaled upper_tail(DoublePair z)
+{
+    const DoublePair a = half_square(z);
+    if (!(a.hi < infinity)) {
+        return zero_value;
+    }
+    DoublePair f;
+    if (z.hi < 1e150) {
+        f = upper_tail(z.hi).m;
+        // F(z.hi + z.lo) = F(z.hi) + z.lo F'(z.hi), the next term below
+        // 2^-100 of F.  F' = z F - 1/sqrt(2 pi), which cancels for large z,
+        // where F' = -(F/z)(1 + O(1/z^2)) is taken instead (z.lo F'/F is
+        // below 2^-53, so F' needs only a few bits).
+        const double slope = z.hi < 40.0 ? z.hi * f.hi - one_over_sqrt_2pi.hi : -f.hi / z.hi;
+        f = dd::add(f, z.lo * slope);
+    } else {
+        // F(z) sqrt(2 pi) = 1/z, the next term 1/z^3 below 2^-998 of it
+        f = dd::divide(one_over_sqrt_2pi, z);
+    }
+    return {f, a};
+}
+
+// Phi(z) = 1 - Q(z) for z >= 0.
+inline Scaled lower_tail(DoublePair z)
+{
+    return difference({{1.0, 0.0}, {0.0, 0.0}}, upper_tail(z));
+}
+
 // Phi2(x, y; -1) = P(-y < X <= x) for x + y > 0, else 0, for |x| <= |y|
 // (so y > 0 and -y < x <= y where it is positive).
 inline Scaled degenerate_at_minus_one(double x, double y)
@@ -302,6 +356,11 @@ bool near_origin(double x, double y, double rho, Scaled& value);
 // value; false where the general method must be used
 // (bivariate_short_rule.cpp).
 bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value);
+
+// Phi2 for |rho| next to 1 with x -+ y next to 0, from the conditional
+// distribution (bivariate_conditional.cpp): true with the value where it
+// is certified (to 2^-56 before rounding); false elsewhere.
+bool by_conditional_integral(double x, double y, double rho, Scaled& value);
 
 // ---- the entry points' pieces (bivariate_distribution.cpp) -----------------
 

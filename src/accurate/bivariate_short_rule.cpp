@@ -13,22 +13,6 @@ namespace quorvanta::accurate::bivariate {
 
 namespace {
 
-// p / q as a double, for p, q > 0 (+inf where q is 0).
-double ratio_of(const Scaled& p, const Scaled& q)
-{
-    if (is_zero(q)) {
-        return infinity;
-    }
-    const DoublePair d = dd::subtract(p.a, q.a);  // the ratio is (p.m / q.m) exp(-d)
-    if (d.hi > 700.0) {
-        return 0.0;
-    }
-    if (d.hi < -700.0) {
-        return infinity;
-    }
-    return (p.m.hi / q.m.hi) * exp_of(dd::negated(d)).hi;
-}
-
 // Phi2(x, y; rho) by a short rule, for 0 < |rho| < 1 and |x| <= |y| <= 2^20
 // (where every square and exponent below is far inside the range of the
 // exact products): where the rule's result is certified,

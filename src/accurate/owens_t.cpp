@@ -52,6 +52,9 @@ namespace quorvanta::accurate {
 namespace {
 
 using bivariate::Scaled;
+using bivariate::half_square;
+using bivariate::lower_tail;
+using bivariate::upper_tail;
 using bivariate::zero_value;
 using quorvanta::extended::DoublePair;
 using quorvanta::extended::two_prod;
@@ -95,50 +98,12 @@ DoublePair kernel(DoublePair c, DoublePair b)
     return dd::multiply(total, width);
 }
 
-// z^2/2 for z >= 0 as a double-double, finite up to z = 1.9e154 (formed as
-// 2 (z/2)^2 so that z^2 itself need not be a double).
-DoublePair half_square(DoublePair z)
-{
-    const DoublePair half = dd::scaled(z, 0.5);
-    return dd::scaled(dd::multiply(half, half), 2.0);
-}
-
-// Q(z) for a double-double z >= 0, within 2^-70 relative; 0 where z^2/2
-// is not a double.
-Scaled upper_tail(DoublePair z)
-{
-    const DoublePair a = half_square(z);
-    if (!(a.hi < infinity)) {
-        return zero_value;
-    }
-    DoublePair f;
-    if (z.hi < 1e150) {
-        f = bivariate::upper_tail(z.hi).m;
-        // F(z.hi + z.lo) = F(z.hi) + z.lo F'(z.hi), the next term below
-        // 2^-100 of F.  F' = z F - 1/sqrt(2 pi), which cancels for large z,
-        // where F' = -(F/z)(1 + O(1/z^2)) is taken instead (z.lo F'/F is
-        // below 2^-53, so F' needs only a few bits).
-        const double slope = z.hi < 40.0 ? z.hi * f.hi - bivariate::one_over_sqrt_2pi.hi : -f.hi / z.hi;
-        f = dd::add(f, z.lo * slope);
-    } else {
-        // F(z) sqrt(2 pi) = 1/z, the next term 1/z^3 below 2^-998 of it
-        f = dd::divide(bivariate::one_over_sqrt_2pi, z);
-    }
-    return {f, a};
-}
-
 // Q(z)/2 for z >= 0: T(z, inf), and T(h, a) where a h overflows.
 Scaled half_upper_tail(DoublePair z)
 {
     Scaled half = upper_tail(z);
     half.m = dd::scaled(half.m, 0.5);
     return half;
-}
-
-// Phi(z) = 1 - Q(z) for z >= 0.
-Scaled lower_tail(DoublePair z)
-{
-    return bivariate::difference({{1.0, 0.0}, {0.0, 0.0}}, upper_tail(z));
 }
 
 // T(h, a) for h >= 0, 0 < a, both finite: the method above.

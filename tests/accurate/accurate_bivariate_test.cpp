@@ -212,6 +212,24 @@ TEST(Bivariate, ValuesUnderflowToZeroWhereTheLogarithmSaysSo)
         EXPECT_EQ(bits_of(quorvanta_bvn_sf(-x, -y, rho)), bits_of(value)) << where;
     }
     EXPECT_GT(zeros, 1000);
+    // rho next to -1, where X + Y has the small variance 2 (1 + rho): x + y
+    // about 25 to 45 of its deviations below 0, limits of either sign.
+    std::uniform_real_distribution<double> deviations(-45.0, -25.0), any_limit(-6.0, 6.0), digits(2.0, 15.0);
+    int near_minus_one_zeros = 0;
+    for (int i = 0; i < 600; ++i) {
+        const double delta = std::pow(10.0, -digits(random)), rho = -1.0 + delta;
+        const double x = any_limit(random), y = deviations(random) * std::sqrt(2.0 * (1.0 + rho)) - x;
+        const double value = quorvanta_bvn_cdf(x, y, rho), log_value = quorvanta_bvn_logcdf(x, y, rho);
+        const std::string where = "bvn_cdf(" + show(x) + ", " + show(y) + ", " + show(rho) + ")";
+        if (log_value < -745.2) {
+            EXPECT_EQ(bits_of(value), bits_of(0.0)) << where << ", log " << show(log_value);
+        }
+        if (value == 0.0) {
+            EXPECT_LE(log_value, -744.4) << where;
+            ++near_minus_one_zeros;
+        }
+    }
+    EXPECT_GT(near_minus_one_zeros, 100);
 }
 
 TEST(Bivariate, LimitsAreTheUnivariateValuesExactly)

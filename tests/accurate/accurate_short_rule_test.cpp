@@ -1,8 +1,8 @@
-// The bivariate functions' two methods held against each other: wherever
-// the short rule certifies its result it must agree with the general
-// method (each within a unit of the exact value, and both far closer
-// before rounding: they differ by at most one rounding), and it must
-// certify most of the typical calls, which are what it is for.
+// The bivariate functions' methods held against each other: wherever the
+// short rule, or the conditional integral next to |rho| = 1, certifies its
+// result it must agree with the general method (each within a unit of the
+// exact value, and both far closer before rounding: they differ by at most
+// one rounding), and it must certify most of the calls it is for.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -16,8 +16,11 @@
 
 namespace {
 
+using quorvanta::accurate::bivariate_lower_orthant_by_conditional_integral;
 using quorvanta::accurate::bivariate_lower_orthant_by_general_method;
 using quorvanta::accurate::bivariate_lower_orthant_by_short_rule;
+
+using Method = bool (*)(double, double, double, double&, double&) noexcept;
 
 struct Draw {
     double x, y, rho;
@@ -26,7 +29,7 @@ struct Draw {
 struct Region {
     const char* name;
     std::function<Draw(std::mt19937_64&)> draw;
-    double least_share;  // of the cases the short rule must take
+    double least_share;  // of the cases the method must take
 };
 
 double uniform(std::mt19937_64& g, double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); }
@@ -36,6 +39,41 @@ double next_to_one(std::mt19937_64& g, double lo, double hi)
 {
     const double rho = 1.0 - std::pow(10.0, -uniform(g, lo, hi));
     return uniform(g, 0.0, 1.0) < 0.5 ? rho : -rho;
+}
+
+// Each region's draws through the method and, where it certifies, the
+// general method: the value and the logarithm within a unit.
+template <std::size_t N>
+void expect_agreement(Method method, const char* name, const Region (&regions)[N])
+{
+    std::mt19937_64 g(20261226);
+    for (const Region& region : regions) {
+        int taken = 0;
+        const int count = 6000;
+        for (int i = 0; i < count; ++i) {
+            const Draw d = region.draw(g);
+            double value = 0.0, logarithm = 0.0;
+            if (!method(d.x, d.y, d.rho, value, logarithm)) {
+                continue;
+            }
+            ++taken;
+            double general = 0.0, general_logarithm = 0.0;
+            ASSERT_TRUE(bivariate_lower_orthant_by_general_method(d.x, d.y, d.rho, general, general_logarithm));
+            // The logarithm checks what the value cannot where it underflows
+            // (where the value is above 1/2 the library takes the logarithm
+            // from the complement, which the two methods do not give).
+            for (const auto& [ours, other, what] :
+                 {std::tuple{value, general, "Phi2"},
+                  std::tuple{general > 0.5 ? 0.0 : logarithm, general > 0.5 ? 0.0 : general_logarithm, "log Phi2"}}) {
+                const double unit = other == 0.0 ? 0x1p-1074 : std::fabs(std::nextafter(other, INFINITY) - other);
+                ASSERT_LE(std::fabs(ours - other), unit)
+                    << region.name << ": " << what << "(" << std::hexfloat << d.x << ", " << d.y << ", " << d.rho
+                    << ") = " << ours << " by " << name << ", " << other << " by the general method";
+            }
+        }
+        std::printf("%-26s %s took %d of %d\n", region.name, name, taken, count);
+        EXPECT_GE(taken, region.least_share * count) << region.name;
+    }
 }
 
 TEST(ShortRule, AgreesWithTheGeneralMethodWhereverItCertifies)
@@ -79,34 +117,28 @@ TEST(ShortRule, AgreesWithTheGeneralMethodWhereverItCertifies)
         {"far tails",
          [](std::mt19937_64& g) { return Draw{uniform(g, -38, -8), uniform(g, -38, -8), uniform(g, -0.99, 0.99)}; }, 0.5},
     };
-    std::mt19937_64 g(20261226);
-    for (const Region& region : regions) {
-        int taken = 0;
-        const int count = 6000;
-        for (int i = 0; i < count; ++i) {
-            const Draw d = region.draw(g);
-            double value = 0.0, logarithm = 0.0;
-            if (!bivariate_lower_orthant_by_short_rule(d.x, d.y, d.rho, value, logarithm)) {
-                continue;
-            }
-            ++taken;
-            double general = 0.0, general_logarithm = 0.0;
-            ASSERT_TRUE(bivariate_lower_orthant_by_general_method(d.x, d.y, d.rho, general, general_logarithm));
-            // The logarithm checks what the value cannot where it underflows
-            // (where the value is above 1/2 the library takes the logarithm
-            // from the complement, which the two methods do not give).
-            for (const auto& [short_rule, other, what] :
-                 {std::tuple{value, general, "Phi2"},
-                  std::tuple{general > 0.5 ? 0.0 : logarithm, general > 0.5 ? 0.0 : general_logarithm, "log Phi2"}}) {
-                const double unit = other == 0.0 ? 0x1p-1074 : std::fabs(std::nextafter(other, INFINITY) - other);
-                ASSERT_LE(std::fabs(short_rule - other), unit)
-                    << region.name << ": " << what << "(" << std::hexfloat << d.x << ", " << d.y << ", " << d.rho
-                    << ") = " << short_rule << " by the short rule, " << other << " by the general method";
-            }
-        }
-        std::printf("%-26s the short rule took %d of %d\n", region.name, taken, count);
-        EXPECT_GE(taken, region.least_share * count) << region.name;
-    }
+    expect_agreement(bivariate_lower_orthant_by_short_rule, "the short rule", regions);
+}
+
+// The layer the short rule leaves: |rho| next to 1 with x -+ y next to 0,
+// u = (y -+ |rho| x) / sqrt(1 - rho^2) in [-7, 7] (the method takes |u| <=
+// 6), limits of either sign and in the tails.
+TEST(ConditionalIntegral, AgreesWithTheGeneralMethodWhereverItCertifies)
+{
+    const auto layer = [](double limit, double lo, double hi) {
+        return [=](std::mt19937_64& g) {
+            const double rho = next_to_one(g, lo, hi);
+            const double c = std::fabs(rho), s = std::sqrt((1 - rho) * (1 + rho));
+            const double x = uniform(g, -limit, limit), u = uniform(g, -7, 7);
+            return Draw{x, rho < 0 ? s * u - c * x : c * x - s * u, rho};
+        };
+    };
+    const Region regions[] = {
+        {"x -+ y next to 0", layer(4, 3.4, 15), 0.6},
+        {"and limits to 38", layer(38, 3.4, 15), 0.5},
+        {"and rho within 1e-8 of +-1", layer(8, 8, 15), 0.6},
+    };
+    expect_agreement(bivariate_lower_orthant_by_conditional_integral, "the conditional integral", regions);
 }
 
 }  // namespace
