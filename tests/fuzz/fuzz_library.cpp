@@ -122,24 +122,34 @@ void require_within_a_unit(double units, const char* check, double a, double b, 
     }
 }
 
-// Where the bivariate functions' short rule certifies its value, the
-// general method's is within a unit of it (both are within a unit of the
-// exact value, and far closer before rounding).
+// Where the bivariate functions' short rule, or the conditional integral
+// next to |rho| = 1, certifies its value, the general method's is within a
+// unit of it (both are within a unit of the exact value, and far closer
+// before rounding).
 void check_methods_agree(double h, double k, double rho)
 {
-    double value = 0.0, logarithm = 0.0, general = 0.0, general_logarithm = 0.0;
-    if (!quorvanta::accurate::bivariate_lower_orthant_by_short_rule(h, k, rho, value, logarithm)) {
-        return;
-    }
-    require(quorvanta::accurate::bivariate_lower_orthant_by_general_method(h, k, rho, general, general_logarithm));
-    // (Above 1/2 the library's logarithm comes from the complement.)
-    const double pairs[2][2] = {{value, general}, {general > 0.5 ? 0.0 : logarithm, general > 0.5 ? 0.0 : general_logarithm}};
-    for (const auto& pair : pairs) {
-        const double unit = pair[1] == 0.0 ? 0x1p-1074 : std::fabs(std::nextafter(pair[1], INFINITY) - pair[1]);
-        if (!(std::fabs(pair[0] - pair[1]) <= unit)) {
-            std::fprintf(stderr, "short rule: Phi2(%a, %a, %a) = %a (log %a), the general method %a (log %a)\n", h, k,
-                         rho, value, logarithm, general, general_logarithm);
-            std::abort();
+    using Method = bool (*)(double, double, double, double&, double&) noexcept;
+    const struct {
+        Method method;
+        const char* name;
+    } methods[] = {{quorvanta::accurate::bivariate_lower_orthant_by_short_rule, "short rule"},
+                   {quorvanta::accurate::bivariate_lower_orthant_by_conditional_integral, "conditional integral"}};
+    for (const auto& m : methods) {
+        double value = 0.0, logarithm = 0.0, general = 0.0, general_logarithm = 0.0;
+        if (!m.method(h, k, rho, value, logarithm)) {
+            continue;
+        }
+        require(quorvanta::accurate::bivariate_lower_orthant_by_general_method(h, k, rho, general, general_logarithm));
+        // (Above 1/2 the library's logarithm comes from the complement.)
+        const double pairs[2][2] = {{value, general},
+                                    {general > 0.5 ? 0.0 : logarithm, general > 0.5 ? 0.0 : general_logarithm}};
+        for (const auto& pair : pairs) {
+            const double unit = pair[1] == 0.0 ? 0x1p-1074 : std::fabs(std::nextafter(pair[1], INFINITY) - pair[1]);
+            if (!(std::fabs(pair[0] - pair[1]) <= unit)) {
+                std::fprintf(stderr, "%s: Phi2(%a, %a, %a) = %a (log %a), the general method %a (log %a)\n", m.name, h,
+                             k, rho, value, logarithm, general, general_logarithm);
+                std::abort();
+            }
         }
     }
 }
@@ -552,6 +562,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_closed_forms(std::fmod(h, 40.0), std::fmod(k, 40.0), rho);
     check_methods_agree(h, k, rho);
     check_methods_agree(std::fmod(h, 8.0), std::fmod(k, 8.0), rho);
+    if (std::isfinite(h) && std::isfinite(k) && std::isfinite(rho)) {
+        // moved into the layer next to |rho| = 1 with x -+ y next to 0: |rho|
+        // within 2^-11 to 2^-50 of 1, y -+ |rho| x within 7 deviations
+        const double r = std::copysign(1.0 - std::ldexp(1.0, -11 - static_cast<int>(std::fmod(std::fabs(rho) * 1e6, 40.0))), rho);
+        const double c = std::fabs(r), s = std::sqrt((1.0 - r) * (1.0 + r));
+        const double x = std::fmod(h, 8.0), u = std::fmod(k, 7.0);
+        check_methods_agree(x, r < 0.0 ? s * u - c * x : c * x - s * u, r);
+    }
 
     // Owen's T, raw and with the point moved into the range where T is a
     // double; the quantiles of probabilities of every size.
