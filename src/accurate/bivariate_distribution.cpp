@@ -37,22 +37,26 @@
 
 namespace quorvanta::accurate {
 using namespace bivariate;
-namespace {
-
-}  // namespace
 
 namespace bivariate {
 
-// Phi2(x, y; rho) for finite x, y and |rho| <= 1; *close, where given, is
-// set true where the value is within 2^-56 of the exact one before its
-// rounding (all but the general method and rho = -1).
-Scaled lower_orthant(double x, double y, double rho, bool* close)
+// Swaps x and y where that makes |x| <= |y| (Phi2 is symmetric in them),
+// as the methods take them.
+void order_by_magnitude(double& x, double& y)
 {
     if ((x < 0.0 ? -x : x) > (y < 0.0 ? -y : y)) {
         const double t = x;
         x = y;
         y = t;
     }
+}
+
+// Phi2(x, y; rho) for finite x, y and |rho| <= 1; *close, where given, is
+// set true where the value is within 2^-56 of the exact one before its
+// rounding (all but the general method and rho = -1).
+Scaled lower_orthant(double x, double y, double rho, bool* close)
+{
+    order_by_magnitude(x, y);
     if (close != nullptr) {
         *close = true;
     }
@@ -408,11 +412,7 @@ double bivariate_lower_orthant(double x, double y, double rho) noexcept
 
 bool bivariate_lower_orthant_by_short_rule(double x, double y, double rho, double& value, double& logarithm) noexcept
 {
-    if ((x < 0.0 ? -x : x) > (y < 0.0 ? -y : y)) {
-        const double t = x;
-        x = y;
-        y = t;
-    }
+    order_by_magnitude(x, y);
     Scaled v{};
     if (bad_arguments(x, y, rho) || !(x - x == 0.0) || !(y - y == 0.0) || !(rho > -1.0 && rho < 1.0) || rho == 0.0 ||
         near_origin(x, y, rho, v)) {
@@ -429,11 +429,7 @@ bool bivariate_lower_orthant_by_short_rule(double x, double y, double rho, doubl
 bool bivariate_lower_orthant_by_conditional_integral(double x, double y, double rho, double& value,
                                                      double& logarithm) noexcept
 {
-    if ((x < 0.0 ? -x : x) > (y < 0.0 ? -y : y)) {
-        const double t = x;
-        x = y;
-        y = t;
-    }
+    order_by_magnitude(x, y);
     Scaled v{};
     if (bad_arguments(x, y, rho) || !(x - x == 0.0) || !(y - y == 0.0) || !(rho > -1.0 && rho < 1.0) ||
         near_origin(x, y, rho, v) || !by_conditional_integral(x, y, rho, v)) {
@@ -447,11 +443,7 @@ bool bivariate_lower_orthant_by_conditional_integral(double x, double y, double 
 bool bivariate_lower_orthant_by_general_method(double x, double y, double rho, double& value,
                                                double& logarithm) noexcept
 {
-    if ((x < 0.0 ? -x : x) > (y < 0.0 ? -y : y)) {
-        const double t = x;
-        x = y;
-        y = t;
-    }
+    order_by_magnitude(x, y);
     if (bad_arguments(x, y, rho) || !(x - x == 0.0) || !(y - y == 0.0) || !(rho > -1.0 && rho < 1.0) || y == 0.0) {
         return false;
     }

@@ -366,6 +366,7 @@ bool by_conditional_integral(double x, double y, double rho, Scaled& value);
 
 // A NaN argument or |rho| > 1.
 bool bad_arguments(double x, double y, double rho);
+void order_by_magnitude(double& x, double& y);
 
 // Limits beyond 2^500 as infinite: Q(2^500) is below 2^-10^300.
 double clamped(double x);
