@@ -25,6 +25,7 @@
 
 #include "quorvanta.h"
 #include "quorvanta_accurate.h"
+#include "batch_loops.h"
 #include "quorvanta_batch.h"
 #include "run_in_blocks.h"
 
@@ -111,18 +112,6 @@ void ternary_loop(char** args, const npy_intp* dimensions, const npy_intp* steps
     }
 }
 
-// The lanes of the batch entries that run fastest on this machine, asked
-// once.
-int batch_lanes()
-{
-    static const int lanes = quorvanta_batch_fastest_lanes();
-    return lanes;
-}
-
-// Stretches of this many elements go through a buffer where a loop must
-// change its inputs first (a negation, a wider selector).
-constexpr npy_intp buffer_length = 512;
-
 // (h, k, r) -> bivnor(h, k, r), and the lower orthant (x, y, r) ->
 // P(X <= x, Y <= y) = bivnor(-x, -y, r): negation flips the sign bit and
 // nothing else.  Arrays go to the batch entries, which compute several
@@ -143,25 +132,20 @@ void orthant_loop(char** args, const npy_intp* dimensions, const npy_intp* steps
         store(args[3], p);
         return;
     }
-    const int lanes = batch_lanes();
     if (!Lower) {
-        quorvanta_bivnor_batch(lanes, static_cast<std::size_t>(n), reinterpret_cast<const double*>(args[0]), steps[0],
+        quorvanta_bivnor_batch(quorvanta::bindings::batch_lanes(), static_cast<std::size_t>(n),
+                               reinterpret_cast<const double*>(args[0]), steps[0],
                                reinterpret_cast<const double*>(args[1]), steps[1],
                                reinterpret_cast<const double*>(args[2]), steps[2],
                                reinterpret_cast<double*>(args[3]), steps[3]);
         return;
     }
-    double h[buffer_length], k[buffer_length];
-    for (npy_intp start = 0; start < n; start += buffer_length) {
-        const npy_intp m = n - start < buffer_length ? n - start : buffer_length;
-        for (npy_intp i = 0; i < m; ++i) {
-            h[i] = -load(args[0] + (start + i) * steps[0]);
-            k[i] = -load(args[1] + (start + i) * steps[1]);
-        }
-        quorvanta_bivnor_batch(lanes, static_cast<std::size_t>(m), h, sizeof(double), k, sizeof(double),
-                               reinterpret_cast<const double*>(args[2] + start * steps[2]), steps[2],
-                               reinterpret_cast<double*>(args[3] + start * steps[3]), steps[3]);
-    }
+    const auto next = [args, steps](std::ptrdiff_t i, double& h, double& k, double& r) {
+        h = load(args[0] + i * steps[0]);
+        k = load(args[1] + i * steps[1]);
+        r = load(args[2] + i * steps[2]);
+    };
+    quorvanta::bindings::bivnor_through_buffers(n, true, next, quorvanta::bindings::NothingAfter{}, args[3], steps[3]);
 }
 
 // (x, upper) -> alnorm(x, upper).  The selector is a 32-bit signed integer;
@@ -175,25 +159,19 @@ void alnorm_loop(char** args, const npy_intp* dimensions, const npy_intp* steps,
     const char* upper = args[1];
     char* out = args[2];
     const KeepStatusFlags flags;
-    const int lanes = batch_lanes();
     if (sizeof(Selector) == sizeof(std::int32_t)) {
-        quorvanta_alnorm_batch(lanes, static_cast<std::size_t>(n), reinterpret_cast<const double*>(x), steps[0],
-                               reinterpret_cast<const std::int32_t*>(upper), steps[1], reinterpret_cast<double*>(out),
-                               steps[2]);
+        quorvanta_alnorm_batch(quorvanta::bindings::batch_lanes(), static_cast<std::size_t>(n),
+                               reinterpret_cast<const double*>(x), steps[0], reinterpret_cast<const std::int32_t*>(upper),
+                               steps[1], reinterpret_cast<double*>(out), steps[2]);
         return;
     }
-    std::int32_t selectors[buffer_length];
-    for (npy_intp start = 0; start < n; start += buffer_length) {
-        const npy_intp m = n - start < buffer_length ? n - start : buffer_length;
-        for (npy_intp i = 0; i < m; ++i) {
-            Selector selector;
-            std::memcpy(&selector, upper + (start + i) * steps[1], sizeof selector);
-            selectors[i] = static_cast<std::int32_t>(selector);
-        }
-        quorvanta_alnorm_batch(lanes, static_cast<std::size_t>(m), reinterpret_cast<const double*>(x + start * steps[0]),
-                               steps[0], selectors, sizeof(std::int32_t),
-                               reinterpret_cast<double*>(out + start * steps[2]), steps[2]);
-    }
+    const auto next = [x, upper, steps](std::ptrdiff_t i, double& value, std::int32_t& selector) {
+        Selector wide;
+        std::memcpy(&wide, upper + i * steps[1], sizeof wide);
+        value = load(x + i * steps[0]);
+        selector = static_cast<std::int32_t>(wide);
+    };
+    quorvanta::bindings::alnorm_through_buffers(n, next, quorvanta::bindings::NothingAfter{}, out, steps[2]);
 }
 
 // x -> f(x) for the accurate family's functions of one argument.

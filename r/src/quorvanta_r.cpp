@@ -18,6 +18,7 @@
 
 #include "quorvanta.h"
 #include "quorvanta_accurate.h"
+#include "batch_loops.h"
 #include "quorvanta_batch.h"
 #include "run_in_blocks.h"
 
@@ -59,19 +60,6 @@ private:
     R_xlen_t i_;
 };
 
-// The lanes of the core's batch entries that run fastest on this machine,
-// asked once.  The batch entries compute several cases at once, with every
-// element's bits those of bivnor or alnorm.
-int batch_lanes()
-{
-    static const int lanes = quorvanta_batch_fastest_lanes();
-    return lanes;
-}
-
-// Recycled or negated arguments go to the batch entries through buffers of
-// this many elements.
-constexpr R_xlen_t buffer_length = 512;
-
 struct BivariateJob {
     const double* h;
     const double* k;
@@ -82,11 +70,11 @@ struct BivariateJob {
 
     void operator()(R_xlen_t begin, R_xlen_t end) const
     {
-        const int lanes = batch_lanes();
         if (nh == nk && nk == nr && !lower) {
             // No recycling: plain arrays.
-            quorvanta_bivnor_batch(lanes, static_cast<std::size_t>(end - begin), h + begin, sizeof(double), k + begin,
-                                   sizeof(double), r + begin, sizeof(double), out + begin, sizeof(double));
+            quorvanta_bivnor_batch(quorvanta::bindings::batch_lanes(), static_cast<std::size_t>(end - begin), h + begin,
+                                   sizeof(double), k + begin, sizeof(double), r + begin, sizeof(double), out + begin,
+                                   sizeof(double));
             for (R_xlen_t i = begin; i < end; ++i) {
                 if (is_na(h[i]) || is_na(k[i]) || is_na(r[i])) {
                     out[i] = NA_REAL;
@@ -95,28 +83,23 @@ struct BivariateJob {
             return;
         }
         Recycled<double> hs(h, nh, begin), ks(k, nk, begin), rs(r, nr, begin);
-        double a[buffer_length], b[buffer_length], c[buffer_length];
-        bool na[buffer_length];
-        for (R_xlen_t start = begin; start < end; start += buffer_length) {
-            const R_xlen_t m = end - start < buffer_length ? end - start : buffer_length;
-            for (R_xlen_t j = 0; j < m; ++j) {
-                a[j] = hs.next();
-                b[j] = ks.next();
-                c[j] = rs.next();
-                na[j] = is_na(a[j]) || is_na(b[j]) || is_na(c[j]);
-                if (lower) {
-                    a[j] = -a[j];
-                    b[j] = -b[j];
-                }
-            }
-            quorvanta_bivnor_batch(lanes, static_cast<std::size_t>(m), a, sizeof(double), b, sizeof(double), c,
-                                   sizeof(double), out + start, sizeof(double));
-            for (R_xlen_t j = 0; j < m; ++j) {
+        bool na[quorvanta::bindings::buffer_length];
+        double* const at = out + begin;
+        const auto next = [&](std::ptrdiff_t i, double& a, double& b, double& c) {
+            a = hs.next();
+            b = ks.next();
+            c = rs.next();
+            na[i % quorvanta::bindings::buffer_length] = is_na(a) || is_na(b) || is_na(c);
+        };
+        const auto done = [&](std::ptrdiff_t start, std::ptrdiff_t m) {
+            for (std::ptrdiff_t j = 0; j < m; ++j) {
                 if (na[j]) {
-                    out[start + j] = NA_REAL;
+                    at[start + j] = NA_REAL;
                 }
             }
-        }
+        };
+        quorvanta::bindings::bivnor_through_buffers(end - begin, lower, next, done, reinterpret_cast<char*>(at),
+                                                    sizeof(double));
     }
 };
 
@@ -137,28 +120,25 @@ struct TailJob {
 
     void operator()(R_xlen_t begin, R_xlen_t end) const
     {
-        const int lanes = batch_lanes();
         Recycled<double> xs(x, nx, begin);
         Recycled<Selector> us(upper, nu, begin);
-        double a[buffer_length];
-        std::int32_t selectors[buffer_length];
-        bool na[buffer_length];
-        for (R_xlen_t start = begin; start < end; start += buffer_length) {
-            const R_xlen_t m = end - start < buffer_length ? end - start : buffer_length;
-            for (R_xlen_t j = 0; j < m; ++j) {
-                a[j] = xs.next();
-                const Selector s = us.next();
-                na[j] = is_na(a[j]) || selector_na(s);
-                selectors[j] = na[j] ? 1 : selector_value(s);
-            }
-            quorvanta_alnorm_batch(lanes, static_cast<std::size_t>(m), a, sizeof(double), selectors,
-                                   sizeof(std::int32_t), out + start, sizeof(double));
-            for (R_xlen_t j = 0; j < m; ++j) {
+        bool na[quorvanta::bindings::buffer_length];
+        double* const at = out + begin;
+        const auto next = [&](std::ptrdiff_t i, double& a, std::int32_t& selector) {
+            a = xs.next();
+            const Selector s = us.next();
+            const bool missing = is_na(a) || selector_na(s);
+            na[i % quorvanta::bindings::buffer_length] = missing;
+            selector = missing ? 1 : selector_value(s);
+        };
+        const auto done = [&](std::ptrdiff_t start, std::ptrdiff_t m) {
+            for (std::ptrdiff_t j = 0; j < m; ++j) {
                 if (na[j]) {
-                    out[start + j] = NA_REAL;
+                    at[start + j] = NA_REAL;
                 }
             }
-        }
+        };
+        quorvanta::bindings::alnorm_through_buffers(end - begin, next, done, reinterpret_cast<char*>(at), sizeof(double));
     }
 };
 
