@@ -151,6 +151,23 @@ double slope_at(const ShortRule& rule, double t)
 // compiler may take two or four nodes in one vector register: each node
 // sees the same operations in the same order as in one loop over the
 // nodes, so the bits are the same.
+// The piece's bound: its length times the integrand's largest value on it.
+// D is monotone on either side of the peak, so on a piece without it the
+// integrand is largest at an end (and 1/(1 + tau^2) <= 1); D in doubles
+// errs far below the factor 2 allowed for it.
+double bound_of(const ShortRule& rule, const Piece& piece)
+{
+    const double low = piece.start.hi;
+    const double high = low + piece.length.hi;
+    double largest = 1.0;
+    if (!(rule.t_peak > low && rule.t_peak < high)) {
+        const double at_low = exponent_at(rule, low);
+        const double at_high = exponent_at(rule, high);
+        largest = 2.0 * exp_negative(dd::of((at_low < at_high ? at_low : at_high) - rule.least.hi)).hi;
+    }
+    return piece.length.hi * (largest < 1.0 ? largest : 1.0);
+}
+
 void take_piece(const ShortRule& rule, Piece& piece)
 {
     double tau_hi[kronrod_nodes], tau_lo[kronrod_nodes];
@@ -219,18 +236,7 @@ void take_piece(const ShortRule& rule, Piece& piece)
     piece.kronrod = dd::multiply(kronrod, piece.length);
     const double difference_of_rules = gauss * piece.length.hi - piece.kronrod.hi;
     piece.error = difference_of_rules < 0.0 ? -difference_of_rules : difference_of_rules;
-    // D is monotone on either side of the peak, so on a piece without it
-    // the integrand is largest at an end (and 1/(1 + tau^2) <= 1); D in
-    // doubles errs far below the factor 2 allowed for it.
-    const double low = piece.start.hi;
-    const double high = low + piece.length.hi;
-    double largest = 1.0;
-    if (!(rule.t_peak > low && rule.t_peak < high)) {
-        const double at_low = exponent_at(rule, low);
-        const double at_high = exponent_at(rule, high);
-        largest = 2.0 * exp_negative(dd::of((at_low < at_high ? at_low : at_high) - rule.least.hi)).hi;
-    }
-    piece.bound = piece.length.hi * (largest < 1.0 ? largest : 1.0);
+    piece.bound = bound_of(rule, piece);
 }
 
 // Cuts the piece, on which the integrand is monotone, into layers from its
@@ -384,10 +390,39 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
             }
         }
     }
-    DoublePair kronrod = dd::of(0.0);
+    // The pieces in the order of their bounds, largest first; those whose
+    // bounds together are below 2^-64 of the sum so far are not taken: each
+    // counts below as unresolved, and their bounds as error (which the
+    // certificate allows only where they are negligible).  In the far tails
+    // these are the steep side's last layer and what lies beyond it.
+    int order[most_pieces];
     for (int j = 0; j < count; ++j) {
-        take_piece(rule, pieces[j]);
-        kronrod = dd::add(kronrod, pieces[j].kronrod);
+        pieces[j].bound = bound_of(rule, pieces[j]);
+        int i = j;
+        for (; i > 0 && pieces[order[i - 1]].bound < pieces[j].bound; --i) {
+            order[i] = order[i - 1];
+        }
+        order[i] = j;
+    }
+    // rest[i]: the bounds of the pieces from the i-th on, summed from the
+    // smallest (a running difference would lose them to the largest).
+    double rest[most_pieces + 1];
+    rest[count] = 0.0;
+    for (int i = count - 1; i >= 0; --i) {
+        rest[i] = rest[i + 1] + pieces[order[i]].bound;
+    }
+    DoublePair kronrod = dd::of(0.0);
+    double skipped = 0.0;
+    for (int i = 0; i < count; ++i) {
+        Piece& piece = pieces[order[i]];
+        if (kronrod.hi > 0.0 && rest[i] <= 0x1p-64 * kronrod.hi) {
+            piece.kronrod = dd::of(0.0);
+            piece.error = 0.0;
+            skipped += piece.bound;
+            continue;
+        }
+        take_piece(rule, piece);
+        kronrod = dd::add(kronrod, piece.kronrod);
     }
     if (from_end &&
         !(rest_from * exp_negative(dd::of(exponent_at(rule, rest_from) - rule.least.hi)).hi <= 0x1p-70 * kronrod.hi)) {
@@ -434,7 +469,7 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
         // that only where no peak is missed, checked next).
         // Each piece's K must be at least 1/256 of its bound, or the bounds
         // of those whose K is not must sum to below 2^-60 of the result.
-        double error = 0.0;
+        double error = skipped;
         double unresolved = 0.0;
         int worst = 0;
         int widest = -1;
