@@ -328,6 +328,24 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
     } else {
         start = degenerate_at_minus_one(x, y);
     }
+    // From rho = 0 with rho < 0 the integral is subtracted, and the result
+    // is kept only where it is at least 1/32 of Phi(x) Phi(y).  X + Y is
+    // normal with variance 2 (1 + rho), so Phi2 <= Phi(t), t = (x + y) /
+    // sqrt(2 (1 + rho)), and Phi(t) < phi(t) / |t| for t < 0: where that is
+    // below 1/64 of Phi(x) Phi(y) the subtraction certainly cancels too far
+    // (the margin of 2 is far above this bound's roundings), and the start
+    // at rho = -1 is the one to take, without integrating from here first.
+    if (!from_end && rho < 0.0 && !is_zero(start)) {
+        const double sum = x + y;
+        const double variance = 2.0 + 2.0 * rho;
+        if (sum < 0.0 && sum * sum > variance) {
+            const double t = sum / quorvanta::math::sqrt(variance);
+            const double log_bound = -0.5 * t * t - log_parts(-t).hi - 0.9189385332046727;
+            if (log_bound < log_of(start).hi - 4.1588830833596715) {  // log 64
+                return false;
+            }
+        }
+    }
     // Where even the integral's bound, its length times the integrand's
     // largest value, is below 2^-60 of that value, no node is needed.
     if (!is_zero(start) && ratio_of(Scaled{dd::multiply(length, one_over_pi), exponent}, start) <= 0x1p-60) {
