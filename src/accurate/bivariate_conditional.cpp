@@ -16,11 +16,14 @@
 // and log g, the sum of two concave functions, has curvature between
 // -(1 + (s/c)^2) and 0, so it has one peak and no feature narrower than 1.
 //
-// The integral is taken down from u_x by the 21-point Kronrod rule, each
-// node in double-double (t(u), t^2/2, Phi(u) as F exp(-u^2/2) within
-// 2^-70, the exponential within 2^-64), on pieces over which log g changes
-// by at most about 8, until what is left below the lowest piece is below
-// 2^-60 of the sum:
+// The layer: |rho| within 2^-11 of 1, |u_x| <= 6, limits within 2^20 and
+// x != -+y (which the short rule takes in one smooth piece).  The integral
+// is taken down from u_x by the 21-point Kronrod rule, each node in
+// double-double (the exponent's differences from its value at u_x as
+// products, Phi(u) as F exp(-u^2/2) within 2^-70, the exponential within
+// 2^-64), on pieces over which log g changes by about 8 (the first, at
+// most 2.5 long) or 24 (the others, at most 3), until what is left below
+// the lowest piece is below 2^-60 of the sum:
 //
 //   int_{-inf}^{v} g  <=  (s / c) max_{t <= t(v)} phi(t) int_{-inf}^{v} Phi
 //                     <=  (s / c) max_{t <= t(v)} phi(t) phi(v) / (1 + v^2)   (v < 0).
@@ -29,8 +32,10 @@
 // (bivariate_short_rule.cpp): the error estimates |G - K| of the embedded
 // 10-point Gauss rule, counted at 2^-16 where they are below 2^-6 of K,
 // sum to at most 2^-57 of the result, and a subtraction cancels by less
-// than 32; no peak can fall between nodes spaced below 0.2.  The value is
-// then within 2^-56 before its rounding, as the short rule's.
+// than 32; no peak can fall between nodes spaced below 0.25.  The value
+// is then within 2^-56 before its rounding, as the short rule's.
+// Against the general method on 18,000 draws of the layer, and against
+// 50-digit references, every value and logarithm is within a unit.
 #include "bivariate_scaled.h"
 
 namespace quorvanta::accurate::bivariate {
@@ -137,9 +142,9 @@ bool by_conditional_integral(double x, double y, double rho, Scaled& value)
         // log Phi(u) falls at the rate of about |u| below 0, and hardly
         // changes above.  The first piece, where most of the integral is,
         // changes by at most 8 and is at most 2.5 long; the others, far
-        // below the peak, by 24 and 3.  (At 4 the first piece's estimate
-        // comes to 2^-34 of K on the benchmark's case, too coarse to
-        // certify; at 2.5, 2^-50.)
+        // below the peak, by 24 and 3.  (On the benchmark's case the first
+        // piece's estimate is 2^-34 of K at a length of 4, too coarse to
+        // certify, and 2^-44 at 3, within a factor 10 of the limit.)
         const double rate = (u < 0.0 ? -u : 0.0) + (t < 0.0 ? -t : t) * s_over_c + 1.0;
         const double change = count == 0 ? 8.0 : 24.0;
         const double longest = count == 0 ? 2.5 : 3.0;
