@@ -119,6 +119,24 @@ DoublePair mills_function(double z)
     return acc;
 }
 
+// F(z) in doubles alone, 0 <= z < 40: the same polynomial by Horner's
+// scheme, the heads' low parts left out.  Its error is below 2^-49 relative
+// (at most 13 terms, each rounding within a unit of 2^-53 of a partial sum
+// no larger than about 1.1 F, and the heads' low parts below 2^-53).
+double mills_function_double(double z)
+{
+    const MillsPolynomial& p = mills_table[mills_interval(z)];
+    const double t = z - p.z0;
+    double acc = p.tail[p.degree - 4];
+    for (int k = p.degree - 5; k >= 0; --k) {
+        acc = p.tail[k] + t * acc;
+    }
+    for (int k = 3; k >= 0; --k) {
+        acc = p.head_hi[k] + t * acc;
+    }
+    return acc;
+}
+
 // exp(-z^2/2) = (hi + lo) 2^scale; false where the core's exp has no fast
 // path for -z^2/2 (results near the subnormal range).
 bool gaussian_factor(double z, DoublePair& factor, int& scale)
@@ -177,6 +195,16 @@ bool upper_tail_fast(double x, double& result)
     int scale = 0;
     if (!(z < 37.5) || !gaussian_factor(z, factor, scale)) {
         return false;
+    }
+    if (x < 0 && z >= 5.0) {
+        // 1 - Q(z) with Q(z) <= Q(5) < 2^-21.7: Q in doubles (F within
+        // 2^-49, the factor's high part within 2^-52, the product's
+        // rounding) is within 2^-48 relative, 2^-69.7 of the result, far
+        // inside the rounding test's 2^-66; the subtraction is exact as a
+        // pair.
+        const double q = mills_function_double(z) * factor.hi * quorvanta::extended::power_of_two(scale);
+        const DoublePair complement = two_sum(1.0, -q);
+        return round_scaled(complement, 0, result);
     }
     const DoublePair tail = dd::multiply(mills_function(z), factor);
     if (x >= 0) {
