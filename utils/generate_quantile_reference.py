@@ -95,8 +95,10 @@ def value(case):
             return -quantile_from_log(y)
         return upper_quantile(-mp.expm1(y))
     if name == "norm_logpdf":
-        x = mp.mpf(args[0])
-        return -x * x / 2 - mp.log(mp.sqrt(2 * mp.pi))
+        # x^2 reaches 2^512: 1,200 bits keep log sqrt(2 pi) beside it.
+        with mp.workprec(1200):
+            x = mp.mpf(args[0])
+            return float(-x * x / 2 - mp.log(mp.sqrt(2 * mp.pi)))
     if name == "bvn_logpdf":
         x, y, r = (mp.mpf(a) for a in args)
         s2 = (1 - r) * (1 + r)
@@ -151,6 +153,14 @@ def cases():
         out.append(("norm_ppf_log", (y,)))
     for x in [1.8961503816218355e154, 1.896150381621835e154, 2.0 ** -1074, 2.0 ** -537, 1e-160]:
         out.append(("norm_logpdf", (x,)))
+    # x^2/2 exactly half-way between two doubles, where log sqrt(2 pi) only
+    # breaks the tie (beyond 2^96 a 192-bit sum cannot hold it beside x^2):
+    # odd integers whose squares have 54 bits (so the last is a half), at
+    # several scales, and one the fuzz target found.
+    for m in (94906267, 94906269, 100000001, 134217727):
+        for scale in (2, 40, 70, 100, 124):
+            out.append(("norm_logpdf", (float(m) * 2.0 ** scale,)))
+    out.append(("norm_logpdf", (float.fromhex("0x1.fdddd04p+123"),)))
     # Next to log phi2 = 0: a correlation where 1/(2 pi s) > 1, a point on
     # the ellipse where the density is 1.
     for r in (0.99, 0.999, 0.9999):

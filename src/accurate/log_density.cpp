@@ -10,8 +10,9 @@
 // which is rounded when every value within 2^-100 of it rounds alike (an
 // exact sum is never a midpoint: the constant is transcendental).  Where
 // the test does not decide, the same sum in 192-bit wide precision is
-// rounded (within 2^-180; decided at 2^-151).  Beyond |x| = 1.9e154 the
-// value is below -1.8e308: -inf.
+// rounded (within 2^-180; decided at 2^-151).  From |x| = 2^53 on, x^2/2 is
+// a multiple of 2 and the constant only breaks a tie, which is done
+// directly.  Beyond |x| = 1.9e154 the value is below -1.8e308: -inf.
 //
 // log phi2(x, y; rho) = log(1 / (2 pi s)) - E, s = sqrt(1 - rho^2), E =
 // (x^2 - 2 rho x y + y^2) / (2 s^2): both as the density forms them (E a
@@ -93,6 +94,17 @@ double log_normal_density(double x) noexcept
         return -infinity;  // x^2/2 beyond the largest double
     }
     const DoublePair half_square = two_prod(z, 0.5 * z);
+    if (z >= 0x1p53) {
+        // x^2/2 = s + s' is a multiple of 2 here, so log sqrt(2 pi) < 1
+        // decides nothing but a tie: the value rounds to s, or to the next
+        // double up where s' is exactly half a unit of s.  (Neither the
+        // double-double sum nor the 192-bit one, beyond 2^96, holds the
+        // constant beside such a square, and both gave the tie to even.)
+        const double s = half_square.hi;
+        const double half_unit = quorvanta::extended::power_of_two(
+            static_cast<int>(quorvanta::extended::bits_of(s) >> 52) - 1023 - 53);
+        return -(half_square.lo == half_unit ? quorvanta::extended::from_bits(quorvanta::extended::bits_of(s) + 1) : s);
+    }
     const DoublePair sum = two_sum(half_square.hi, log_sqrt_2pi.hi);
     const DoublePair value = fast_two_sum(sum.hi, sum.lo + (half_square.lo + log_sqrt_2pi.lo));
     double result = 0.0;

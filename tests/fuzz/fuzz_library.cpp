@@ -53,18 +53,21 @@ std::uint64_t bits_of(double x)
     return b;
 }
 
-void require(bool condition)
+// Aborts, naming the line of the check, where a condition fails.
+void require_at(bool condition, int line)
 {
     if (!condition) {
+        std::fprintf(stderr, "fuzz_library.cpp:%d: check failed\n", line);
         std::abort();
     }
 }
+#define require(condition) require_at((condition), __LINE__)
 
 // Closed forms of the bivariate distribution in MPFR at 320 bits, by other
 // formulas than the library's: Phi from erfc, Phi2(0, 0; rho) from asin.
 struct Wide {
     mpfr_t v;
-    Wide() { mpfr_init2(v, 320); }
+    explicit Wide(mpfr_prec_t bits = 320) { mpfr_init2(v, bits); }
     ~Wide() { mpfr_clear(v); }
     Wide(const Wide&) = delete;
     Wide& operator=(const Wide&) = delete;
@@ -330,17 +333,25 @@ void check_logarithms(double x, double y, double rho)
     }
     const FullExponentRange range;
     Wide exact, t, u;
-    // log phi(x) = -x^2/2 - log(2 pi)/2
-    mpfr_set_d(exact.v, x, MPFR_RNDN);
-    mpfr_sqr(exact.v, exact.v, MPFR_RNDN);
-    mpfr_div_2ui(exact.v, exact.v, 1, MPFR_RNDN);
-    mpfr_const_pi(t.v, MPFR_RNDN);
-    mpfr_mul_2ui(t.v, t.v, 1, MPFR_RNDN);
-    mpfr_log(t.v, t.v, MPFR_RNDN);
-    mpfr_div_2ui(t.v, t.v, 1, MPFR_RNDN);
-    mpfr_add(exact.v, exact.v, t.v, MPFR_RNDN);
-    mpfr_neg(exact.v, exact.v, MPFR_RNDN);
-    require(bits_of(quorvanta_norm_logpdf(x)) == bits_of(mpfr_get_d(exact.v, MPFR_RNDN)));
+    // log phi(x) = -x^2/2 - log(2 pi)/2, in 1,200 bits: x^2 reaches 2^2048,
+    // and the constant, which may break a tie, must stay beside it.
+    {
+        Wide square(1200), constant(1200);
+        mpfr_set_d(square.v, x, MPFR_RNDN);
+        mpfr_sqr(square.v, square.v, MPFR_RNDN);
+        mpfr_div_2ui(square.v, square.v, 1, MPFR_RNDN);
+        mpfr_const_pi(constant.v, MPFR_RNDN);
+        mpfr_mul_2ui(constant.v, constant.v, 1, MPFR_RNDN);
+        mpfr_log(constant.v, constant.v, MPFR_RNDN);
+        mpfr_div_2ui(constant.v, constant.v, 1, MPFR_RNDN);
+        mpfr_add(square.v, square.v, constant.v, MPFR_RNDN);
+        mpfr_neg(square.v, square.v, MPFR_RNDN);
+        const double correct = mpfr_get_d(square.v, MPFR_RNDN);
+        if (bits_of(quorvanta_norm_logpdf(x)) != bits_of(correct)) {
+            std::fprintf(stderr, "norm_logpdf(%a) = %a, correctly rounded %a\n", x, quorvanta_norm_logpdf(x), correct);
+            std::abort();
+        }
+    }
     // log phi2 = -log(2 pi s) - (x^2 - 2 rho x y + y^2) / (2 s^2), s^2 = 1 - rho^2
     if (std::fabs(rho) < 1.0 && std::fabs(x) < 1e150 && std::fabs(y) < 1e150) {
         Wide s2, q;
