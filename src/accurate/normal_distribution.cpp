@@ -102,15 +102,22 @@ inline DoublePair horner_step(DoublePair acc, double t, double f, double f_lo)
     return fast_two_sum(sum.hi, sum.lo + (product_lo + f_lo));
 }
 
+// The doubles' part of F's polynomial, f4 + t (f5 + ...), by Horner.
+inline double mills_tail(const MillsPolynomial& p, double t)
+{
+    double part = p.tail[p.degree - 4];
+    for (int k = p.degree - 5; k >= 0; --k) {
+        part = p.tail[k] + t * part;
+    }
+    return part;
+}
+
 // F(z) as a double-double, 0 <= z < 40.
 DoublePair mills_function(double z)
 {
     const MillsPolynomial& p = mills_table[mills_interval(z)];
     const double t = z - p.z0;
-    double part = p.tail[p.degree - 4];
-    for (int k = p.degree - 5; k >= 0; --k) {
-        part = p.tail[k] + t * part;
-    }
+    const double part = mills_tail(p, t);
     const DoublePair head = two_sum(p.head_hi[3], t * part);
     DoublePair acc{head.hi, head.lo + p.head_lo[3]};
     for (int k = 2; k >= 0; --k) {
@@ -127,10 +134,7 @@ double mills_function_double(double z)
 {
     const MillsPolynomial& p = mills_table[mills_interval(z)];
     const double t = z - p.z0;
-    double acc = p.tail[p.degree - 4];
-    for (int k = p.degree - 5; k >= 0; --k) {
-        acc = p.tail[k] + t * acc;
-    }
+    double acc = mills_tail(p, t);
     for (int k = 3; k >= 0; --k) {
         acc = p.head_hi[k] + t * acc;
     }
