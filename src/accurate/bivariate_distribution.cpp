@@ -410,47 +410,48 @@ double bivariate_lower_orthant(double x, double y, double rho) noexcept
     return lower_orthant_entry(x, y, rho, false);
 }
 
-bool bivariate_lower_orthant_by_short_rule(double x, double y, double rho, double& value, double& logarithm) noexcept
+namespace {
+
+// For the test hooks below: whether one method alone may be asked, finite
+// limits (ordered as the methods take them) and |rho| < 1; and a value with
+// its rounded logarithm.
+bool method_applies(double& x, double& y, double rho)
 {
     order_by_magnitude(x, y);
+    return !bad_arguments(x, y, rho) && x - x == 0.0 && y - y == 0.0 && rho > -1.0 && rho < 1.0;
+}
+
+bool with_logarithm(const Scaled& v, double& value, double& logarithm)
+{
+    value = to_double(v);
+    logarithm = is_zero(v) ? -infinity : rounded(log_of(v));
+    return true;
+}
+
+}  // namespace
+
+bool bivariate_lower_orthant_by_short_rule(double x, double y, double rho, double& value, double& logarithm) noexcept
+{
     Scaled v{};
-    if (bad_arguments(x, y, rho) || !(x - x == 0.0) || !(y - y == 0.0) || !(rho > -1.0 && rho < 1.0) || rho == 0.0 ||
-        near_origin(x, y, rho, v)) {
+    if (!method_applies(x, y, rho) || rho == 0.0 || near_origin(x, y, rho, v)) {
         return false;
     }
-    if (by_short_rule(x, y, rho, false, v) || by_short_rule(x, y, rho, true, v)) {
-        value = to_double(v);
-        logarithm = is_zero(v) ? -infinity : rounded(log_of(v));
-        return true;
-    }
-    return false;
+    return (by_short_rule(x, y, rho, false, v) || by_short_rule(x, y, rho, true, v)) && with_logarithm(v, value, logarithm);
 }
 
 bool bivariate_lower_orthant_by_conditional_integral(double x, double y, double rho, double& value,
                                                      double& logarithm) noexcept
 {
-    order_by_magnitude(x, y);
     Scaled v{};
-    if (bad_arguments(x, y, rho) || !(x - x == 0.0) || !(y - y == 0.0) || !(rho > -1.0 && rho < 1.0) ||
-        near_origin(x, y, rho, v) || !by_conditional_integral(x, y, rho, v)) {
-        return false;
-    }
-    value = to_double(v);
-    logarithm = is_zero(v) ? -infinity : rounded(log_of(v));
-    return true;
+    return method_applies(x, y, rho) && !near_origin(x, y, rho, v) && by_conditional_integral(x, y, rho, v) &&
+           with_logarithm(v, value, logarithm);
 }
 
 bool bivariate_lower_orthant_by_general_method(double x, double y, double rho, double& value,
                                                double& logarithm) noexcept
 {
-    order_by_magnitude(x, y);
-    if (bad_arguments(x, y, rho) || !(x - x == 0.0) || !(y - y == 0.0) || !(rho > -1.0 && rho < 1.0) || y == 0.0) {
-        return false;
-    }
-    const Scaled v = sum(degenerate_at_minus_one(x, y), plackett_integral(x, y, rho));
-    value = to_double(v);
-    logarithm = is_zero(v) ? -infinity : rounded(log_of(v));
-    return true;
+    return method_applies(x, y, rho) && y != 0.0 &&
+           with_logarithm(sum(degenerate_at_minus_one(x, y), plackett_integral(x, y, rho)), value, logarithm);
 }
 
 double bivariate_upper_orthant(double h, double k, double rho) noexcept

@@ -54,7 +54,7 @@ struct KronrodNode {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 constexpr DoublePair one_over_2pi{0x1.45f306dc9c883p-3, -0x1.6b01ec5417056p-57};
-constexpr DoublePair one_over_sqrt_2pi{0x1.9884533d43651p-2, -0x1.cbc0d30ebfd15p-56};
+using dd::one_over_sqrt_2pi;
 constexpr DoublePair one_over_pi{0x1.45f306dc9c883p-2, -0x1.6b01ec5417056p-56};
 constexpr DoublePair ln2{0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
 

@@ -145,12 +145,6 @@ double slope_at(const ShortRule& rule, double t)
     return slope < 0.0 ? -slope : slope;
 }
 
-// The Kronrod and Gauss sums over one piece.  Stage by stage over all
-// the nodes, each stage's values in arrays of high and of low parts, so
-// that the nodes' long chains of dependent operations overlap and the
-// compiler may take two or four nodes in one vector register: each node
-// sees the same operations in the same order as in one loop over the
-// nodes, so the bits are the same.
 // The piece's bound: its length times the integrand's largest value on it.
 // D is monotone on either side of the peak, so on a piece without it the
 // integrand is largest at an end (and 1/(1 + tau^2) <= 1); D in doubles
@@ -168,6 +162,12 @@ double bound_of(const ShortRule& rule, const Piece& piece)
     return piece.length.hi * (largest < 1.0 ? largest : 1.0);
 }
 
+// The Kronrod and Gauss sums over one piece (its bound is the caller's,
+// from bound_of).  Stage by stage over all the nodes, each stage's values
+// in arrays of high and of low parts, so that the nodes' long chains of
+// dependent operations overlap and the compiler may take two or four nodes
+// in one vector register: each node sees the same operations in the same
+// order as in one loop over the nodes, so the bits are the same.
 void take_piece(const ShortRule& rule, Piece& piece)
 {
     double tau_hi[kronrod_nodes], tau_lo[kronrod_nodes];
@@ -236,7 +236,6 @@ void take_piece(const ShortRule& rule, Piece& piece)
     piece.kronrod = dd::multiply(kronrod, piece.length);
     const double difference_of_rules = gauss * piece.length.hi - piece.kronrod.hi;
     piece.error = difference_of_rules < 0.0 ? -difference_of_rules : difference_of_rules;
-    piece.bound = bound_of(rule, piece);
 }
 
 // Cuts the piece, on which the integrand is monotone, into layers from its
@@ -526,6 +525,7 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
         for (int j = 0; j < made; ++j) {
             Piece& piece = j == 0 ? pieces[chosen] : pieces[count++];
             piece = layers[j];
+            piece.bound = bound_of(rule, piece);
             take_piece(rule, piece);
             kronrod = dd::add(kronrod, piece.kronrod);
         }

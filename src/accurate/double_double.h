@@ -18,6 +18,9 @@ using quorvanta::extended::two_sum;
 
 inline DoublePair of(double x) { return {x, 0.0}; }
 
+// 1 / sqrt(2 pi) to 2^-107, the normal density's factor.
+constexpr DoublePair one_over_sqrt_2pi{0x1.9884533d43651p-2, -0x1.cbc0d30ebfd15p-56};
+
 // The low parts are added as doubles: the sum errs by a few units of
 // 2^-104 of |a| + |b|, which is all the callers need (where a and b cancel
 // the result keeps that absolute accuracy).

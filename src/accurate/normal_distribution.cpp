@@ -476,7 +476,7 @@ double normal_density(double x) noexcept
     int scale = 0;
     double result = 0.0;
     if (gaussian_factor(x, factor, scale) &&
-        round_scaled(dd::multiply(factor, DoublePair{0x1.9884533d43651p-2, -0x1.cbc0d30ebfd15p-56}), scale, result)) {
+        round_scaled(dd::multiply(factor, dd::one_over_sqrt_2pi), scale, result)) {
         return result;
     }
     return round_wide(density(to_wide(x)));

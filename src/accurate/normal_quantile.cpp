@@ -205,7 +205,7 @@ DoublePair central_difference(double x)
     DoublePair sum = dd::add(second, tail * y);
     sum = dd::add(dd::multiply(sum, x2), first);
     sum = dd::add(dd::multiply(sum, x2), 1.0);
-    return dd::multiply(dd::multiply(sum, x), DoublePair{0x1.9884533d43651p-2, -0x1.cbc0d30ebfd15p-56});
+    return dd::multiply(dd::multiply(sum, x), dd::one_over_sqrt_2pi);
 }
 
 // Newton's step e towards the quantile x* from a double c > 0, in
@@ -313,7 +313,6 @@ bool below(const Wide& a, const Wide& b)
     return difference.negative && !is_zero(difference);
 }
 
-// The quantile x > 0 of the target, correctly rounded.
 // log q for a probability target whose t is pending.
 void form_t(Target& target)
 {
@@ -323,30 +322,27 @@ void form_t(Target& target)
     target.t_pending = false;
 }
 
+// The quantile x > 0 of the target, correctly rounded: the fast start
+// where it decides, else the search from its candidate (or from the
+// doubles' candidate where there is no fast start).
 double solve(Target target)
 {
-    double c = 0.0;
     double x0 = 0.0, e = 0.0, bound = 0.0;
     const bool started = target.fast && starting_value(target, x0);
+    // Next to 1/2 the fast step needs no log q.
     if (started && target.t_pending && !(target.central && x0 < central_limit)) {
         form_t(target);
     }
-    if (started && fast_step(target, x0, e, bound)) {
-        const DoublePair x = quorvanta::extended::two_sum(x0, e);
-        double rounded = 0.0;
-        if (quorvanta::extended::round_if_decided(x.hi, x.lo, bound, rounded)) {
-            return rounded;
-        }
-        c = x.hi;
-        if (target.t_pending) {
-            form_t(target);
-        }
-    } else {
-        if (target.t_pending) {
-            form_t(target);
-        }
-        c = candidate(target);
+    const bool stepped = started && fast_step(target, x0, e, bound);
+    const DoublePair x = quorvanta::extended::two_sum(x0, e);
+    double rounded = 0.0;
+    if (stepped && quorvanta::extended::round_if_decided(x.hi, x.lo, bound, rounded)) {
+        return rounded;
     }
+    if (target.t_pending) {
+        form_t(target);
+    }
+    double c = stepped ? x.hi : candidate(target);
     for (int moves = 0; moves < 64; ++moves) {
         const int position = fast_position(target, c);
         if (position == 0) {
