@@ -20,8 +20,10 @@
 // 2^-70 elsewhere; -log c as a double-double (2^-106); e ln2 with ln2's head
 // of 42 bits, so that e times it is exact (below 2^-84 relative, as
 // |log x| >= 0.34 when e != 0); the final sums, a few units of 2^-106.  The
-// interval hi + lo +- 2^-67 |hi| is rounded when it lies between two
-// midpoints (about 1 argument in 13,000 fails the test).
+// result is returned when the two ends of hi + lo +- 2^-67 |hi| round to
+// the same double (about 1 argument in 13,000 fails the test).  Nothing on
+// the way branches on the argument's bits but for the special values: the
+// sign of log x and the halving of m go either way for random arguments.
 //
 // Accurate path: log x = e ln2 + 2 atanh((f - 1)/(f + 1)) in 192-bit wide
 // floating point (wide_elementary.h), within 2^-175 relative, rounded once.
@@ -62,11 +64,11 @@ inline DoublePair log_parts_of(double x)
         e = static_cast<int>(bits >> 52) - 1023 - 52;
     }
     const int i = static_cast<int>((bits >> 44) & 0xFF);
-    double m = from_bits((bits & 0x000FFFFFFFFFFFFFu) | 0x3FF0000000000000u);
-    if (i >= log_shift_from) {
-        m *= 0.5;
-        e += 1;
-    }
+    // m halved from log_shift_from on, without a branch: about 4 in 10
+    // random arguments take it, so a branch would often be mispredicted.
+    const int shift = static_cast<int>(i >= log_shift_from);
+    const double m = from_bits((bits & 0x000FFFFFFFFFFFFFu) | (static_cast<std::uint64_t>(1023 - shift) << 52));
+    e += shift;
     const LogEntry& entry = log_table[i];
     const double c = entry.c;
     const double m_head = from_bits(bits_of(m) & 0xFFFFFFFFFFFFF000u);
@@ -106,18 +108,13 @@ DoublePair log_parts(double x) noexcept { return log_parts_of(x); }
 
 namespace {
 
-// x > 0 finite, x != 1: the rounded log, or false when undecided.
+// x > 0 finite, x != 1: the rounded log, or false when undecided.  The
+// sign of the result goes either way, so the test takes no branch on it.
 bool log_fast(double x, double& result)
 {
     const DoublePair sum = log_parts_of(x);
-    double rounded = 0.0;
-    const bool negative = sum.hi < 0;
-    const double hi = negative ? -sum.hi : sum.hi;
-    if (!quorvanta::extended::round_if_decided(hi, negative ? -sum.lo : sum.lo, hi * 0x1p-67, rounded)) {
-        return false;
-    }
-    result = negative ? -rounded : rounded;
-    return true;
+    const double magnitude = from_bits(bits_of(sum.hi) & 0x7FFFFFFFFFFFFFFFu);
+    return quorvanta::extended::round_if_ends_agree(sum.hi, sum.lo, magnitude * 0x1p-67, result);
 }
 
 }  // namespace

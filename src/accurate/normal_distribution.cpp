@@ -176,7 +176,7 @@ bool round_scaled(DoublePair value, int scale, double& result)
 {
     double rounded = 0.0;
     if (!(value.hi > 0.0) ||
-        !quorvanta::extended::round_if_decided(value.hi, value.lo, value.hi * 0x1p-66, rounded)) {
+        !quorvanta::extended::round_if_ends_agree(value.hi, value.lo, value.hi * 0x1p-66, rounded)) {
         return false;
     }
     const int exponent = static_cast<int>((quorvanta::extended::bits_of(rounded) >> 52) & 0x7FF) - 1023;
@@ -226,10 +226,10 @@ bool round_negative(DoublePair value, double margin, double& result)
 {
     double rounded = 0.0;
     if (!(value.hi < 0.0) ||
-        !quorvanta::extended::round_if_decided(-value.hi, -value.lo, -value.hi * margin, rounded)) {
+        !quorvanta::extended::round_if_ends_agree(value.hi, value.lo, -value.hi * margin, rounded)) {
         return false;
     }
-    result = -rounded;
+    result = rounded;
     return true;
 }
 
