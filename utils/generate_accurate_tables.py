@@ -7,7 +7,10 @@ family's fast paths, computed with MPFR (python3-gmpy2):
 - the Mills-ratio function F(z) = exp(z^2/2) Q(z) as Taylor polynomials on
   368 intervals of [0, 40): four leading coefficients as double-doubles,
   the rest as doubles, the degree chosen per interval so that the omitted
-  terms stay below 2^-80 of F and the double part's roundings below 2^-71.
+  terms stay below 2^-80 of F and the double part's roundings below 2^-71;
+- Q(z) itself as Taylor polynomials on 544 intervals of [0, 8.5) (64ths),
+  its four leading coefficients as double-doubles, with the bound on its
+  evaluation checked on every interval.
 
 F satisfies F'(z) = z F(z) - 1/sqrt(2 pi), so its Taylor coefficients at z0
 follow f1 = z0 f0 - 1/sqrt(2 pi), (n+1) f(n+1) = z0 f(n) + f(n-1), from
@@ -135,6 +138,89 @@ def mills_table(w):
                      % (len(rows), longest, float(gmpy2.log2(worst_tail)), float(gmpy2.log2(worst_double))))
 
 
+# Q itself on [0, 8.5) in 64ths (the first around 0), where it needs no
+# exponential: its Taylor coefficients at z0 are q0 = Q(z0) and, from Q' =
+# -phi and phi's derivatives, q_k = (-1)^k He_(k-1)(z0) phi(z0) / k!.
+Q_END = mpfr(17) / 2
+Q_PER_UNIT = 64
+Q_DOUBLE_DOUBLE_TERMS = 4
+
+
+def q_coefficients(z0, count):
+    phi = gmpy2.exp(-z0 * z0 / 2) / gmpy2.sqrt(2 * gmpy2.const_pi())
+    q = [gmpy2.erfc(z0 / gmpy2.sqrt(mpfr(2))) / 2]
+    he_before, he = mpfr(0), mpfr(1)  # He_(k-2), He_(k-1)
+    factorial = mpfr(1)
+    for k in range(1, count):
+        factorial *= k
+        q.append((-1) ** k * he * phi / factorial)
+        he_before, he = he, z0 * he - (k - 1) * he_before
+    return q
+
+
+def q_table(w):
+    """Q's polynomials and the bound on the error of their evaluation."""
+    rows = []
+    worst_error = worst_tail = mpfr(0)
+    longest = 0
+    count = int(Q_END * Q_PER_UNIT)
+    for k in range(count):
+        low, high = mpfr(k) / Q_PER_UNIT, mpfr(k + 1) / Q_PER_UNIT
+        z0 = mpfr(0) if k == 0 else (low + high) / 2
+        h = max(high - z0, z0 - low)
+        q = q_coefficients(z0, 60)
+        smallest = q_coefficients(high, 1)[0]  # Q decreases
+        size = [abs(q[j]) * h ** j for j in range(60)]
+        degree = Q_DOUBLE_DOUBLE_TERMS
+        while sum(size[degree + 1:]) > smallest * mpfr(2) ** -80:
+            degree += 1
+        # The evaluation (upper_tail_near): q0 + q1 t + t^2 (q2 + q3 t +
+        # t^2 D), q1 t and q3 t exact products, t^2 exact, D = q4 + q5 t +
+        # ... in doubles by Estrin's scheme.  D's coefficients' roundings,
+        # the scheme's (at most 10 on any path, the powers of t included),
+        # t^2 D, its sum with the small parts and the low part of t^2
+        # left out of it: 14 roundings of 2^-53 of the double part's size.
+        # The low parts' products and sums: 16 units of 2^-106 of the
+        # leading terms.  The sums of the leading parts are exact where
+        # each is below the one before it, checked here.
+        tail = sum(size[degree + 1:])
+        double_part = sum(size[Q_DOUBLE_DOUBLE_TERMS:degree + 1])
+        leading = sum(size[:Q_DOUBLE_DOUBLE_TERMS])
+        error = (tail + 14 * mpfr(2) ** -53 * double_part + 16 * mpfr(2) ** -106 * leading) / smallest
+        assert size[1] < abs(q[0]) / 2 and sum(size[2:]) < abs(q[0]) / 4, float(z0)
+        worst_error = max(worst_error, error)
+        worst_tail = max(worst_tail, tail / smallest)
+        longest = max(longest, degree)
+        rows.append((z0, q))
+    assert worst_error < mpfr(2) ** -69, float(gmpy2.log2(worst_error))
+    terms = longest + 1 - Q_DOUBLE_DOUBLE_TERMS
+    w("")
+    w("// Q(z) = sum of q[k] (z - z0)^k on %d intervals of [0, %s) in %dths (the" % (count, float(Q_END), Q_PER_UNIT))
+    w("// first around 0), to degree %d: the first %d coefficients as double-doubles," % (longest, Q_DOUBLE_DOUBLE_TERMS))
+    w("// the rest as doubles.  Evaluated as upper_tail_near does, within 2^%.1f" % float(gmpy2.log2(worst_error)))
+    w("// of Q (the omitted terms below 2^%.1f)." % float(gmpy2.log2(worst_tail)))
+    w("constexpr double q_table_end = %s;" % float(Q_END))
+    w("constexpr int q_table_per_unit = %d;" % Q_PER_UNIT)
+    w("constexpr int q_tail_terms = %d;" % terms)
+    w("struct TailPolynomial {")
+    w("    double z0;")
+    w("    double head_hi[%d];" % Q_DOUBLE_DOUBLE_TERMS)
+    w("    double head_lo[%d];" % Q_DOUBLE_DOUBLE_TERMS)
+    w("    double tail[q_tail_terms];")
+    w("};")
+    w("const TailPolynomial q_table[%d] = {" % len(rows))
+    for z0, q in rows:
+        heads = [dd(q[j]) for j in range(Q_DOUBLE_DOUBLE_TERMS)]
+        tails = [to_double(q[j]).hex() for j in range(Q_DOUBLE_DOUBLE_TERMS, longest + 1)]
+        w("    {%s," % to_double(z0).hex())
+        w("     {%s}," % ", ".join(hh.hex() for hh, _ in heads))
+        w("     {%s}," % ", ".join(ll.hex() for _, ll in heads))
+        w("     {%s}}," % ", ".join(tails))
+    w("};")
+    sys.stderr.write("q: %d intervals, degree %d, evaluated within 2^%.1f of Q, omitted terms below 2^%.1f\n"
+                     % (len(rows), longest, float(gmpy2.log2(worst_error)), float(gmpy2.log2(worst_tail))))
+
+
 def main():
     out = []
     w = out.append
@@ -143,6 +229,7 @@ def main():
     w("")
     log_table(w)
     mills_table(w)
+    q_table(w)
     sys.stdout.write("\n".join(out) + "\n")
 
 

@@ -65,6 +65,10 @@ using quorvanta::extended::two_sum;
 
 // ---- fast path ------------------------------------------------------------
 //
+// Phi and Q for |x| < 8.5, and log Phi for 0 < x < 8.5, take Q(z) from its
+// own Taylor polynomials (upper_tail_near, below), with no exponential.
+// Elsewhere, and for log Phi at x <= 0, which needs F itself:
+//
 // Q(z) = exp(-z^2/2) F(z) for 0 <= z < 40, F(z) = exp(z^2/2) Q(z) from the
 // Taylor polynomials of accurate_tables.inc: the interval's point z0, t =
 // z - z0 (exact: z and z0 are within a factor 2 of each other, or z0 = 0),
@@ -141,6 +145,37 @@ double mills_function_double(double z)
     return acc;
 }
 
+// Q(z) as a double-double for 0 <= z < q_table_end (8.5), from Q's own
+// Taylor polynomial on the table's interval, with no exponential: the
+// interval's point z0, t = z - z0 (exact, as for F), and
+//   Q = q0 + q1 t + t^2 (q2 + q3 t + t^2 D),  D = q4 + q5 t + ... + q12 t^8,
+// D in doubles by Estrin's scheme, q1 t and q3 t exact products, t^2
+// exact, and the sums of the leading parts exact (each part is below the
+// one before it).  The pieces are independent of each other until the
+// last sums, so the chain of dependent operations is short.  Within
+// 2^-69.4 of Q (the generator bounds every interval).
+DoublePair upper_tail_near(double z)
+{
+    static_assert(q_tail_terms == 9, "D is written out for nine terms");
+    const TailPolynomial& p = q_table[static_cast<int>(z * q_table_per_unit)];
+    const double t = z - p.z0;
+    const DoublePair t2 = two_prod(t, t);
+    const double* c = p.tail;
+    const double s2 = t2.hi * t2.hi;
+    const double d = ((c[0] + t * c[1]) + t2.hi * (c[2] + t * c[3])) +
+                     s2 * (((c[4] + t * c[5]) + t2.hi * (c[6] + t * c[7])) + s2 * c[8]);
+    const DoublePair a = two_prod(p.head_hi[1], t);
+    const DoublePair b = two_prod(p.head_hi[3], t);
+    const DoublePair v = two_sum(p.head_hi[2], b.hi);
+    const double v_lo = v.lo + (b.lo + p.head_lo[2] + p.head_lo[3] * t + t2.hi * d);
+    const DoublePair w = two_prod(v.hi, t2.hi);
+    const double w_lo = w.lo + (v.hi * t2.lo + v_lo * t2.hi);
+    const DoublePair s1 = fast_two_sum(p.head_hi[0], a.hi);
+    const DoublePair sum = fast_two_sum(s1.hi, w.hi);
+    const double lo = s1.lo + sum.lo + (p.head_lo[0] + (a.lo + p.head_lo[1] * t) + w_lo);
+    return fast_two_sum(sum.hi, lo);
+}
+
 // exp(-z^2/2) = (hi + lo) 2^scale; false where the core's exp has no fast
 // path for -z^2/2 (results near the subnormal range).
 bool gaussian_factor(double z, DoublePair& factor, int& scale)
@@ -190,7 +225,20 @@ bool round_scaled(DoublePair value, int scale, double& result)
 // Q(x) from the fast path; false when the wide path must decide.
 bool upper_tail_fast(double x, double& result)
 {
-    const double z = x < 0 ? -x : x;
+    const double z = quorvanta::extended::from_bits(quorvanta::extended::bits_of(x) & 0x7FFFFFFFFFFFFFFFu);
+    if (z < q_table_end) {
+        // Q(z), or for x < 0 its complement 1 - Q(z), exact as a pair (Q <=
+        // 1/2, so Q's error is at most as large relative to 1 - Q); chosen
+        // without a branch, the sign of x going either way.  Within 2^-69.4,
+        // rounded when decided within 2^-68.
+        const DoublePair q = upper_tail_near(z);
+        const DoublePair from_one = fast_two_sum(1.0, -q.hi);
+        const DoublePair complement = fast_two_sum(from_one.hi, from_one.lo - q.lo);
+        const bool lower = x < 0.0;
+        const double hi = quorvanta::extended::choose(lower, complement.hi, q.hi);
+        const double lo = quorvanta::extended::choose(lower, complement.lo, q.lo);
+        return quorvanta::extended::round_if_ends_agree(hi, lo, hi * 0x1p-68, result);
+    }
     if (x < 0 && z > 8.3) {
         result = 1.0;  // Q(8.3) < 2^-54: 1 - Q rounds to 1
         return true;
@@ -255,14 +303,21 @@ bool log_lower_tail_fast(double x, double& result)
         const double lo = sum.lo + (-0.5 * square.lo + log_f.lo + f.lo / f.hi);
         return round_negative(fast_two_sum(sum.hi, lo), 0x1p-65, result);
     }
-    DoublePair factor{};
-    int scale = 0;
-    if (!gaussian_factor(x, factor, scale)) {
-        return false;
+    double q = 0.0, q_lo = 0.0;
+    if (x < q_table_end) {
+        const DoublePair tail = upper_tail_near(x);  // within 2^-69.4
+        q = tail.hi;
+        q_lo = tail.lo;
+    } else {
+        DoublePair factor{};
+        int scale = 0;
+        if (!gaussian_factor(x, factor, scale)) {
+            return false;
+        }
+        const DoublePair tail = dd::multiply(mills_function(x), factor);
+        q = scaled_by(tail.hi, scale);
+        q_lo = scaled_by(tail.lo, scale);
     }
-    const DoublePair tail = dd::multiply(mills_function(x), factor);
-    const double q = scaled_by(tail.hi, scale);
-    const double q_lo = scaled_by(tail.lo, scale);
     if (!(q >= 0x1p-1020)) {
         return false;  // Q near the subnormal range
     }

@@ -131,15 +131,16 @@ inline bool round_if_decided(double hi, double lo, double error, double& result)
 // The double nearest to hi + lo, known within +-error, if that is decided:
 // hi + (lo - error) and hi + (lo + error), each rounded to nearest, are
 // the same double, so (rounding being monotone) is every value between
-// them.  For hi of either sign, with no branch and no look at its bits;
-// error (at least 0) must be far above the roundings of lo +- error,
-// which are below 2^-53 |lo|.
+// them.  For hi of either sign, with no branch and no look at its bits.
+// error must be far above the roundings of lo +- error, which are below
+// 2^-53 |lo| where error is a normal number: a subnormal error (hi next to
+// the subnormal range, where lo itself may have lost bits) is undecided.
 inline bool round_if_ends_agree(double hi, double lo, double error, double& result)
 {
     const double below = hi + (lo - error);
     const double above = hi + (lo + error);
     result = below;
-    return below == above;
+    return (below == above) & (error >= 0x1p-1022);
 }
 
 // ---- 128-bit fixed point ---------------------------------------------------

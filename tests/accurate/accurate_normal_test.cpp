@@ -92,6 +92,7 @@ TEST(AccurateNormal, DistributionFunctionsOverEveryPath)
         [](SplitMix64& r) { return r.uniform(-8.0, 8.0); },                                      // typical
         [](SplitMix64& r) { return r.uniform(-40.0, 40.0); },                                    // tails
         [](SplitMix64& r) { return r.uniform(4.9, 5.1) * ((r.next() & 1) ? -1 : 1); },            // the switch
+        [](SplitMix64& r) { return random_sign(r, r.uniform(8.4, 8.6)); },                       // Q's table ends
         [](SplitMix64& r) { return random_sign(r, r.uniform(37.5, 38.8)); },                     // underflow end
         [](SplitMix64& r) { return random_sign(r, log_uniform(r, -1074, -1)); },                 // near 0
         [](SplitMix64& r) { return random_sign(r, log_uniform(r, 5, 1023)); },                   // huge
@@ -166,9 +167,9 @@ TEST(AccurateNormal, SpecialValuesAndEdges)
     }
     EXPECT_TRUE(std::isnan(quorvanta_log(-1.0)));
     EXPECT_TRUE(std::isnan(quorvanta_log(-tiny)));
-    // Every double next to the switch at 5 and the cut-offs, against MPFR.
+    // Every double next to the switches at 5 and 8.5 and the cut-offs, against MPFR.
     std::vector<double> edges;
-    for (double edge : {5.0, -5.0, 40.0, -40.0, 38.5, -38.5, 8.3, -8.3}) {
+    for (double edge : {5.0, -5.0, 40.0, -40.0, 38.5, -38.5, 8.3, -8.3, 8.5, -8.5}) {
         double x = edge;
         for (int i = 0; i < 4; ++i) {
             x = std::nextafter(x, -inf);
@@ -184,6 +185,10 @@ TEST(AccurateNormal, SpecialValuesAndEdges)
     // of log Phi decides (found by the fuzz target).
     edges.push_back(-9.865136835994168e+48);
     edges.push_back(-4.237731127990909e+83);  // the same, and beyond the reference's first precision
+    // log Phi = -Q next to the subnormal range, where the low part of Q
+    // and the rounding test's margin lose bits (found at 10^5 cases).
+    edges.push_back(37.319561746985471);
+    edges.push_back(37.47021811050638);
     edges.push_back(-HUGE_VAL);
     edges.push_back(HUGE_VAL);
     edges.push_back(-0x1.0000000000001p100);
