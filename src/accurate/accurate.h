@@ -52,6 +52,11 @@ quorvanta::extended::DoublePair log_parts(double x) noexcept;
 // 0 <= z < 40 (normal_distribution.cpp's fast path).
 quorvanta::extended::DoublePair mills_parts(double z) noexcept;
 
+// Q(z) unrounded, within 2^-69.4 relative, for 0 <= z < 8.5
+// (normal_distribution.cpp's fast path).
+constexpr double upper_tail_parts_end = 8.5;
+quorvanta::extended::DoublePair upper_tail_parts(double z) noexcept;
+
 // exp(-z^2/2) = (hi + lo) 2^scale within 2^-66.4, unrounded; false where
 // the result is near the subnormal range (normal_distribution.cpp).
 bool gaussian_parts(double z, quorvanta::extended::DoublePair& factor, int& scale) noexcept;

@@ -210,27 +210,36 @@ inline DoublePair log1p_negative(const Scaled& v)
 
 // ---- the normal distribution ---------------------------------------------
 
-// Q(z) = F(z) exp(-z^2/2) for z >= 0.
-inline Scaled upper_tail(double z)
+// F(z) = exp(z^2/2) Q(z) for 0 <= z < 1e150.
+inline DoublePair mills_of(double z)
 {
-    if (!(z < 1e150)) {
-        return zero_value;  // below 2^-10^299
-    }
-    const DoublePair square = two_prod(z, z);
-    const DoublePair a{0.5 * square.hi, 0.5 * square.lo};
     if (z < 40.0) {
-        return {mills_parts(z), a};
+        return mills_parts(z);
     }
     // F(z) sqrt(2 pi) = (1/z)(1 - 1/z^2 + 3/z^4 - 15/z^6 + ...), whose
     // terms fall below 2^-80 by the ninth for z >= 40.
-    const DoublePair w = dd::divide(dd::of(1.0), square);
+    const DoublePair w = dd::divide(dd::of(1.0), two_prod(z, z));
     DoublePair series = dd::of(0.0);
     for (int n = 9; n >= 1; --n) {
         // 1 - (2n - 1) w (1 - (2n + 1) w (...))
         series = dd::multiply(dd::multiply(w, static_cast<double>(2 * n - 1)), dd::add(dd::of(1.0), dd::negated(series)));
     }
     const DoublePair ratio = dd::divide(dd::add(dd::of(1.0), dd::negated(series)), dd::of(z));
-    return {dd::multiply(ratio, one_over_sqrt_2pi), a};
+    return dd::multiply(ratio, one_over_sqrt_2pi);
+}
+
+// Q(z) for z >= 0: below 8.5 Q itself (within 2^-69.4, with no
+// exponential), beyond it F(z) exp(-z^2/2).
+inline Scaled upper_tail(double z)
+{
+    if (z < upper_tail_parts_end) {
+        return {upper_tail_parts(z), {0.0, 0.0}};
+    }
+    if (!(z < 1e150)) {
+        return zero_value;  // below 2^-10^299
+    }
+    const DoublePair square = two_prod(z, z);
+    return {mills_of(z), {0.5 * square.hi, 0.5 * square.lo}};
 }
 
 // P(p < X <= p + width) for p >= 0 and width >= 0, both double-doubles,
@@ -312,7 +321,7 @@ inline Scaled upper_tail(DoublePair z)
     }
     DoublePair f;
     if (z.hi < 1e150) {
-        f = upper_tail(z.hi).m;
+        f = mills_of(z.hi);
         // F(z.hi + z.lo) = F(z.hi) + z.lo F'(z.hi), the next term below
         // 2^-100 of F.  F' = z F - 1/sqrt(2 pi), which cancels for large z,
         // where F' = -(F/z)(1 + O(1/z^2)) is taken instead (z.lo F'/F is

@@ -157,6 +157,7 @@ double mills_function_double(double z)
 DoublePair upper_tail_near(double z)
 {
     static_assert(q_tail_terms == 9, "D is written out for nine terms");
+    static_assert(q_table_end == upper_tail_parts_end, "the table covers what accurate.h says");
     const TailPolynomial& p = q_table[static_cast<int>(z * q_table_per_unit)];
     const double t = z - p.z0;
     const DoublePair t2 = two_prod(t, t);
@@ -447,6 +448,8 @@ double log_lower_tail_far(double z)
 }  // namespace
 
 DoublePair mills_parts(double z) noexcept { return mills_function(z); }
+
+DoublePair upper_tail_parts(double z) noexcept { return upper_tail_near(z); }
 
 bool gaussian_parts(double z, DoublePair& factor, int& scale) noexcept { return gaussian_factor(z, factor, scale); }
 
