@@ -287,7 +287,9 @@ import quorvanta
 n, threads, layout = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 r = 0.7071067811865476
 # Every element of bivnor a T series of 1.6e8 iterations, about 0.2 s;
-# bvn_sf a few microseconds.
+# of bvn_sf, with x + y next to 0 and rho next to -1, about 10 us (10 s
+# for the 10^6 elements; a typical element takes under 1 us, and 10^6 of
+# them would be done before the signal).
 calls = {
     "1d": lambda: quorvanta.bivnor(np.zeros(n), 13.5, r, threads=threads),
     "2d": lambda: quorvanta.bivnor(np.zeros((2, n // 2)), 13.5, r, threads=threads),
@@ -295,7 +297,7 @@ calls = {
     "column": lambda: quorvanta.bivnor(np.zeros((n, 1)), 13.5, r, threads=threads),
     "float32": lambda: quorvanta.bivnor(np.zeros(n, dtype=np.float32), 13.5, r, threads=threads),
     "out transposed": lambda: quorvanta.bivnor(0.0, 13.5, r, out=np.empty((20, n // 20)).T, threads=threads),
-    "accurate 2d": lambda: quorvanta.bvn_sf(np.zeros((n // 1000, 1000)), 1.0, 0.5, threads=threads),
+    "accurate 2d": lambda: quorvanta.bvn_sf(np.full((n // 1000, 1000), -2.0), 2.0000001, -0.999999, threads=threads),
 }
 print("ready", flush=True)
 try:

@@ -8,92 +8,12 @@
 // gives the call to the general method (bivariate_general.cpp).  The
 // method and its certificate are written above by_short_rule.
 #include "bivariate_scaled.h"
+#include "bivariate_nodes.h"
 
 namespace quorvanta::accurate::bivariate {
 
 namespace {
 
-// Phi2(x, y; rho) by a short rule, for 0 < |rho| < 1 and |x| <= |y| <= 2^20
-// (where every square and exponent below is far inside the range of the
-// exact products): where the rule's result is certified,
-// true with the value; false where the general method must be used.
-//
-// Plackett's identity, with r = sin(theta) and tau = tan(theta / 2), so
-// that r = 2 tau / (1 + tau^2), sqrt(1 - r^2) = (1 - tau^2) / (1 + tau^2)
-// and dr / sqrt(1 - r^2) = 2 dtau / (1 + tau^2), is
-//
-//   Phi2(x, y; rho) = Phi2(x, y; r0) + (1/pi) exp(-y^2/2) int_{tau0}^{tau_rho} exp(-D) / (1 + tau^2) dtau,
-//   D = ((x (1 + tau^2) - 2 y tau) / (1 - tau^2))^2 / 2 = (x - r y)^2 / (2 (1 - r^2)),
-//
-// tau0 = tan(asin(r0) / 2), tau_rho = rho / (1 + sqrt(1 - rho^2)).  The
-// exponent of phi2 is y^2/2 + D (y^2 (1 - r^2) + (x - r y)^2 = x^2 - 2 r x
-// y + y^2), so the factor common to every node is exact, and D, never
-// negative, is 0 at r = x/y, where the integrand peaks.  The integrand is
-// analytic but at tau = +-1 (r = +-1, where D has an essential singularity
-// unless x = +-y) and tau = +-i; in tau, unlike r or theta, nothing but +,
-// -, *, / is needed.  Three starts are used:
-//
-// - the independent case r0 = 0, Phi(x) Phi(y), the integral added for
-//   rho > 0 and subtracted for rho < 0, where it is the smaller part;
-// - where that is not certified, the degenerate case at the end of rho's
-//   side: for rho < 0, r0 = -1, P(-y < X <= x) for x + y > 0 and 0
-//   otherwise, the integral added (both limits in the lower tail, where
-//   the subtraction from Phi(x) Phi(y) cancels, and rho next to -1); for
-//   rho > 0, r0 = 1, Phi(min(x, y)), the integral subtracted (rho next to
-//   1).  The integrand vanishes at tau = -+1 like exp(-(x -+ y)^2 / (2
-//   (1 -+ tau)^2)), and is cut off where what is left of it is below 2^-70
-//   of the result; with x -+ y next to 0 it does not vanish, and the rule
-//   is not tried.
-//
-// The 21-point Kronrod rule takes the integral on pieces, each node in
-// double-double (a few units of 2^-100 of the node's value); the embedded
-// 10-point Gauss rule, in doubles, gives each piece's error estimate |G -
-// K|.  Each piece is at most as long as half its distance to the
-// singularity at tau = +-1 (the last one from 0, and pieces short of it
-// that the checks below ask to be cut), where both rules converge
-// geometrically, K's error like |G - K|^(3/2): measured on 1,200 pieces
-// against 40-digit integrals, K's error was below 2^-19.5 of |G - K|
-// wherever that was below 2^-6 of K (and falls with it: 2^-23 at 2^-8),
-// and up to |G - K| itself above.  The value is accepted where
-//
-// - the bound on K's error is below 2^-57 of the result: on each piece
-//   2^-16 |G - K| where that is below 2^-6 of the piece's K, else |G - K|
-//   itself;
-// - on each piece K is at least 1/256 of its bound, the piece's length
-//   times the integrand's largest value on it (at the peak, or at one of
-//   its ends: D is monotone on either side of the peak), or the bounds of
-//   the pieces where it is not sum to below 2^-60 of the result: a peak or
-//   a steep side narrower than the nodes' spacing gives K and G near 0
-//   alike, and is caught here (and the piece cut where D has risen by 8
-//   from its larger end, until the rest's bound is negligible);
-// - or, in place of both, the whole bound is below 2^-60 of the result, so
-//   that the integral does not matter;
-// - where the integral is subtracted, the result is at least 1/32 of the
-//   value it is subtracted from, so that that value's errors (2^-72) and
-//   the exponentials' (2^-64) grow to no more than 2^-59.
-//
-// The result is then within 2^-56 relative before its rounding (within 1
-// unit in the last place after it).
-
-// The variable of integration t: tau = side t from the independent case,
-// tau = side (1 - t) from the degenerate one at r = side, side the sign of
-// rho.
-struct ShortRule {
-    double x;
-    double twice_y;
-    double side;
-    bool from_end;
-    DoublePair least;  // the least D on the interval, taken out of every node
-    double t_peak;     // where D = 0, if it lies in the interval (else outside)
-};
-
-struct Piece {
-    DoublePair start;
-    DoublePair length;
-    DoublePair kronrod;  // the Kronrod sum over the piece
-    double error;        // |G - K|
-    double bound;        // the integral's bound: the length times the integrand's largest value
-};
 
 constexpr int most_pieces = 24;
 
@@ -162,81 +82,6 @@ double bound_of(const ShortRule& rule, const Piece& piece)
     return piece.length.hi * (largest < 1.0 ? largest : 1.0);
 }
 
-// The Kronrod and Gauss sums over one piece (its bound is the caller's,
-// from bound_of).  Stage by stage over all the nodes, each stage's values
-// in arrays of high and of low parts, so that the nodes' long chains of
-// dependent operations overlap and the compiler may take two or four nodes
-// in one vector register: each node sees the same operations in the same
-// order as in one loop over the nodes, so the bits are the same.
-void take_piece(const ShortRule& rule, Piece& piece)
-{
-    double tau_hi[kronrod_nodes], tau_lo[kronrod_nodes];
-    double plus_hi[kronrod_nodes], plus_lo[kronrod_nodes];
-    double minus_hi[kronrod_nodes], minus_lo[kronrod_nodes];
-    for (int j = 0; j < kronrod_nodes; ++j) {
-        const DoublePair t = dd::add(dd::multiply(piece.length, kronrod_rule[j].node), piece.start);
-        tau_hi[j] = t.hi;
-        tau_lo[j] = t.lo;
-    }
-    if (rule.from_end) {
-        // t = 1 - |tau|: 1 - tau^2 = t (2 - t), tau = side (1 - t)
-        for (int j = 0; j < kronrod_nodes; ++j) {
-            const DoublePair t{tau_hi[j], tau_lo[j]};
-            const DoublePair minus = dd::multiply(dd::add(dd::negated(t), 2.0), t);
-            const DoublePair from_one = dd::add(dd::negated(t), 1.0);
-            const DoublePair tau = rule.side > 0.0 ? from_one : dd::negated(from_one);
-            minus_hi[j] = minus.hi;
-            minus_lo[j] = minus.lo;
-            tau_hi[j] = tau.hi;
-            tau_lo[j] = tau.lo;
-        }
-    } else {
-        // t = |tau|: 1 - tau^2 = (1 - t)(1 + t), tau = side t
-        for (int j = 0; j < kronrod_nodes; ++j) {
-            const DoublePair t{tau_hi[j], tau_lo[j]};
-            const DoublePair minus = dd::multiply(dd::add(dd::negated(t), 1.0), dd::add(t, 1.0));
-            minus_hi[j] = minus.hi;
-            minus_lo[j] = minus.lo;
-            tau_hi[j] = rule.side * t.hi;
-            tau_lo[j] = rule.side * t.lo;
-        }
-    }
-    double exponent_hi[kronrod_nodes], exponent_lo[kronrod_nodes];
-    for (int j = 0; j < kronrod_nodes; ++j) {
-        const DoublePair tau{tau_hi[j], tau_lo[j]};
-        const DoublePair plus = dd::add(dd::multiply(tau, tau), 1.0);
-        const DoublePair numerator = dd::subtract(dd::multiply(plus, rule.x), dd::multiply(tau, rule.twice_y));
-        const DoublePair offset = dd::divide(numerator, DoublePair{minus_hi[j], minus_lo[j]});
-        const DoublePair exponent = dd::subtract(dd::scaled(dd::multiply(offset, offset), 0.5), rule.least);
-        plus_hi[j] = plus.hi;
-        plus_lo[j] = plus.lo;
-        exponent_hi[j] = exponent.hi;
-        exponent_lo[j] = exponent.lo;
-    }
-    double f_hi[kronrod_nodes], f_lo[kronrod_nodes];
-    for (int j = 0; j < kronrod_nodes; ++j) {
-        const DoublePair f = exp_negative(DoublePair{exponent_hi[j], exponent_lo[j]});
-        f_hi[j] = f.hi;
-        f_lo[j] = f.lo;
-    }
-    for (int j = 0; j < kronrod_nodes; ++j) {
-        // the integrand times the Kronrod weight
-        const DoublePair f = dd::divide(DoublePair{f_hi[j], f_lo[j]}, DoublePair{plus_hi[j], plus_lo[j]});
-        const DoublePair term = dd::multiply(f, DoublePair{kronrod_rule[j].weight_hi, kronrod_rule[j].weight_lo});
-        f_hi[j] = f.hi;
-        plus_hi[j] = term.hi;
-        plus_lo[j] = term.lo;
-    }
-    DoublePair kronrod = dd::of(0.0);
-    double gauss = 0.0;
-    for (int j = 0; j < kronrod_nodes; ++j) {
-        kronrod = dd::add(kronrod, DoublePair{plus_hi[j], plus_lo[j]});
-        gauss += kronrod_rule[j].gauss_weight * f_hi[j];
-    }
-    piece.kronrod = dd::multiply(kronrod, piece.length);
-    const double difference_of_rules = gauss * piece.length.hi - piece.kronrod.hi;
-    piece.error = difference_of_rules < 0.0 ? -difference_of_rules : difference_of_rules;
-}
 
 // Cuts the piece, on which the integrand is monotone, into layers from its
 // end of the larger integrand over each of which D rises by about 8 (the
@@ -280,7 +125,33 @@ int cut_into_layers(const ShortRule& rule, const Piece& piece, Piece* out, int r
     return made;
 }
 
+void take_piece_baseline(const ShortRule& rule, Piece& piece) noexcept { piece_sums<2>(rule, piece); }
+
 }  // namespace
+
+// On x86-64 ELF targets the dynamic loader chooses take_piece's copy once,
+// when it loads the library (an indirect function: the choice is the
+// loader's, no state of the library's own), AVX2's four lanes where the
+// processor and the system have them; elsewhere it is the baseline's.
+// Each lane sees the same operations in either, so the bits are the same.
+#if QUORVANTA_NODES_IN_AVX2
+using TakePiece = void (*)(const ShortRule&, Piece&) noexcept;
+
+// (With C linkage, so that the attribute below can name it; hidden, as
+// every symbol of the library that is not an export.)
+extern "C" {
+TakePiece quorvanta_choose_take_piece();
+TakePiece quorvanta_choose_take_piece()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? take_piece_avx2 : take_piece_baseline;
+}
+}
+
+void take_piece(const ShortRule& rule, Piece& piece) noexcept __attribute__((ifunc("quorvanta_choose_take_piece")));
+#else
+void take_piece(const ShortRule& rule, Piece& piece) noexcept { take_piece_baseline(rule, piece); }
+#endif
 
 bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
 {

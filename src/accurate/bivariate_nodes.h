@@ -1,0 +1,217 @@
+// The nodes of the bivariate short rule's pieces (bivariate_short_rule.cpp
+// has the method): the 21-point Kronrod sum and its embedded Gauss sum
+// over one piece, stage by stage over all the nodes, with the nodes'
+// exponentials W at a time in lanes (lanes.h).
+//
+// Included by bivariate_short_rule.cpp, for two lanes (the baseline's
+// registers), and by bivariate_nodes_avx2.cpp, for four in AVX2.  Apart
+// from the two types and the two entries declared first, everything here
+// has internal linkage, so that each file compiles it for its own
+// instruction set; an includer that switches the target includes
+// bivariate_scaled.h before it does, so that no inline function shared
+// with the rest of the family is compiled for AVX2.
+#ifndef QUORVANTA_ACCURATE_BIVARIATE_NODES_H
+#define QUORVANTA_ACCURATE_BIVARIATE_NODES_H
+
+#include <cstddef>
+#include <cstring>
+
+#include "bivariate_scaled.h"
+#include "lanes.h"
+
+// Where the nodes have a copy in AVX2, chosen once by the dynamic loader
+// (an indirect function): x86-64 ELF targets.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define QUORVANTA_NODES_IN_AVX2 1
+#else
+#define QUORVANTA_NODES_IN_AVX2 0
+#endif
+
+namespace quorvanta::accurate::bivariate {
+
+// The variable of integration t: tau = side t from the independent case,
+// tau = side (1 - t) from the degenerate one at r = side, side the sign of
+// rho.
+struct ShortRule {
+    double x;
+    double twice_y;
+    double side;
+    bool from_end;
+    DoublePair least;  // the least D on the interval, taken out of every node
+    double t_peak;     // where D = 0, if it lies in the interval (else outside)
+};
+
+struct Piece {
+    DoublePair start;
+    DoublePair length;
+    DoublePair kronrod;  // the Kronrod sum over the piece
+    double error;        // |G - K|
+    double bound;        // the integral's bound: the length times the integrand's largest value
+};
+
+// The sums over one piece: the AVX2 copy where the processor has it, else
+// the baseline's (bivariate_short_rule.cpp).
+void take_piece(const ShortRule& rule, Piece& piece) noexcept;
+
+// The sums in AVX2 (bivariate_nodes_avx2.cpp), where QUORVANTA_NODES_IN_AVX2.
+void take_piece_avx2(const ShortRule& rule, Piece& piece) noexcept;
+
+namespace {
+
+// The exponential's table and steps, for the nodes' exponentials.
+namespace elementary {
+using namespace quorvanta::extended;
+#include "math_tables.inc"
+#include "elementary_steps.h"
+}  // namespace elementary
+
+// exp(-d) for W nodes at once, in lanes: for 2^-50 <= d < 700 by the very
+// steps of quorvanta::portable::exp_parts, so that each lane gets
+// exp_negative's bits (bivariate_scaled.h); the other lanes (rare: a node
+// at the peak, or far below it) take exp_negative itself.
+template <int W>
+inline void exp_negative_lanes(const double* d, const double* d_lo, double* hi, double* lo)
+{
+    typedef typename quorvanta::lanes::Width<W>::Vector Lanes;
+    typedef typename quorvanta::lanes::Width<W>::Mask LaneMask;
+    using namespace elementary;
+    using quorvanta::lanes::splat;
+    Lanes v, v_lo;
+    std::memcpy(&v, d, sizeof v);
+    std::memcpy(&v_lo, d_lo, sizeof v_lo);
+    const LaneMask usual = (LaneMask)(v >= splat<Lanes>(0x1p-50)) & (LaneMask)(v < splat<Lanes>(700.0));
+    const Lanes x = -quorvanta::lanes::select(usual, v, splat<Lanes>(1.0));
+    const Lanes shifted = steps::exp_shifted(x);
+    const Lanes nd = shifted - splat<Lanes>(0x1.8p52);
+    // The low bits of shifted hold n + 2^51; j = n mod 64 picks the table
+    // rows, and ((n - j) << 46) + (1023 << 52) is the exponent field of
+    // 2^((n - j)/64) (the shift pushes the rest out).
+    const LaneMask n_bits = (LaneMask)shifted;
+    const LaneMask above_j = (LaneMask)splat<Lanes>(__builtin_bit_cast(double, ~63ull));
+    const LaneMask one = (LaneMask)splat<Lanes>(1.0);
+    const Lanes scale = (Lanes)(((n_bits & above_j) << 46) + one);
+    Lanes t_hi, t_lo, t_high, t_low;
+    for (int i = 0; i < W; ++i) {
+        const auto j = static_cast<std::size_t>(n_bits[i] & 63);
+        t_hi[i] = exp2_j64[j].hi;
+        t_lo[i] = exp2_j64[j].lo;
+        t_high[i] = exp2_j64_split[j].high;
+        t_low[i] = exp2_j64_split[j].low;
+    }
+    const steps::Pair<Lanes> y = steps::exp_fast(x, nd, t_hi, t_lo, t_high, t_low);
+    const steps::Pair<Lanes> value = steps::fast_two_sum(y.hi, y.lo - y.hi * v_lo);
+    const Lanes value_hi = value.hi * scale;
+    const Lanes value_lo = value.lo * scale;
+    std::memcpy(hi, &value_hi, sizeof value_hi);
+    std::memcpy(lo, &value_lo, sizeof value_lo);
+    if (quorvanta::lanes::any(~usual)) {
+        for (int i = 0; i < W; ++i) {
+            if (!usual[i]) {
+                const DoublePair f = exp_negative(DoublePair{d[i], d_lo[i]});
+                hi[i] = f.hi;
+                lo[i] = f.lo;
+            }
+        }
+    }
+}
+
+// The rule's nodes and Kronrod weights as arrays of a whole number of
+// vectors of two or four, so that the loops over the nodes have no odd
+// node left to take alone: the padding is a node at the middle of the
+// piece, of weight 0, computed and not used.
+constexpr int padded_nodes = (kronrod_nodes + 3) / 4 * 4;
+struct PaddedRule {
+    double node[padded_nodes];
+    double weight_hi[padded_nodes];
+    double weight_lo[padded_nodes];
+};
+constexpr PaddedRule padded_rule = [] {
+    PaddedRule rule{};
+    for (int j = 0; j < padded_nodes; ++j) {
+        rule.node[j] = j < kronrod_nodes ? kronrod_rule[j].node : 0.5;
+        rule.weight_hi[j] = j < kronrod_nodes ? kronrod_rule[j].weight_hi : 0.0;
+        rule.weight_lo[j] = j < kronrod_nodes ? kronrod_rule[j].weight_lo : 0.0;
+    }
+    return rule;
+}();
+
+// The Kronrod and Gauss sums over one piece (its bound is the caller's),
+// W nodes at a time for the exponentials.  Stage by stage over all the nodes, each stage's values
+// in arrays of high and of low parts, so that the nodes' long chains of
+// dependent operations overlap and the compiler may take two or four nodes
+// in one vector register: each node sees the same operations in the same
+// order as in one loop over the nodes, so the bits are the same.
+template <int W>
+void piece_sums(const ShortRule& rule, Piece& piece)
+{
+    double tau_hi[padded_nodes], tau_lo[padded_nodes];
+    double plus_hi[padded_nodes], plus_lo[padded_nodes];
+    double minus_hi[padded_nodes], minus_lo[padded_nodes];
+    for (int j = 0; j < padded_nodes; ++j) {
+        const DoublePair t = dd::add(dd::multiply(piece.length, padded_rule.node[j]), piece.start);
+        tau_hi[j] = t.hi;
+        tau_lo[j] = t.lo;
+    }
+    if (rule.from_end) {
+        // t = 1 - |tau|: 1 - tau^2 = t (2 - t), tau = side (1 - t)
+        for (int j = 0; j < padded_nodes; ++j) {
+            const DoublePair t{tau_hi[j], tau_lo[j]};
+            const DoublePair minus = dd::multiply(dd::add(dd::negated(t), 2.0), t);
+            const DoublePair from_one = dd::add(dd::negated(t), 1.0);
+            const DoublePair tau = rule.side > 0.0 ? from_one : dd::negated(from_one);
+            minus_hi[j] = minus.hi;
+            minus_lo[j] = minus.lo;
+            tau_hi[j] = tau.hi;
+            tau_lo[j] = tau.lo;
+        }
+    } else {
+        // t = |tau|: 1 - tau^2 = (1 - t)(1 + t), tau = side t
+        for (int j = 0; j < padded_nodes; ++j) {
+            const DoublePair t{tau_hi[j], tau_lo[j]};
+            const DoublePair minus = dd::multiply(dd::add(dd::negated(t), 1.0), dd::add(t, 1.0));
+            minus_hi[j] = minus.hi;
+            minus_lo[j] = minus.lo;
+            tau_hi[j] = rule.side * t.hi;
+            tau_lo[j] = rule.side * t.lo;
+        }
+    }
+    double exponent_hi[padded_nodes], exponent_lo[padded_nodes];
+    for (int j = 0; j < padded_nodes; ++j) {
+        const DoublePair tau{tau_hi[j], tau_lo[j]};
+        const DoublePair plus = dd::add(dd::multiply(tau, tau), 1.0);
+        const DoublePair numerator = dd::subtract(dd::multiply(plus, rule.x), dd::multiply(tau, rule.twice_y));
+        const DoublePair offset = dd::divide(numerator, DoublePair{minus_hi[j], minus_lo[j]});
+        const DoublePair exponent = dd::subtract(dd::scaled(dd::multiply(offset, offset), 0.5), rule.least);
+        plus_hi[j] = plus.hi;
+        plus_lo[j] = plus.lo;
+        exponent_hi[j] = exponent.hi;
+        exponent_lo[j] = exponent.lo;
+    }
+    double f_hi[padded_nodes], f_lo[padded_nodes];
+    for (int j = 0; j < padded_nodes; j += W) {
+        exp_negative_lanes<W>(exponent_hi + j, exponent_lo + j, f_hi + j, f_lo + j);
+    }
+    for (int j = 0; j < padded_nodes; ++j) {
+        // the integrand times the Kronrod weight
+        const DoublePair f = dd::divide(DoublePair{f_hi[j], f_lo[j]}, DoublePair{plus_hi[j], plus_lo[j]});
+        const DoublePair term = dd::multiply(f, DoublePair{padded_rule.weight_hi[j], padded_rule.weight_lo[j]});
+        f_hi[j] = f.hi;
+        plus_hi[j] = term.hi;
+        plus_lo[j] = term.lo;
+    }
+    DoublePair kronrod = dd::of(0.0);
+    double gauss = 0.0;
+    for (int j = 0; j < kronrod_nodes; ++j) {
+        kronrod = dd::add(kronrod, DoublePair{plus_hi[j], plus_lo[j]});
+        gauss += kronrod_rule[j].gauss_weight * f_hi[j];
+    }
+    piece.kronrod = dd::multiply(kronrod, piece.length);
+    const double difference_of_rules = gauss * piece.length.hi - piece.kronrod.hi;
+    piece.error = difference_of_rules < 0.0 ? -difference_of_rules : difference_of_rules;
+}
+
+}  // namespace
+
+}  // namespace quorvanta::accurate::bivariate
+
+#endif
