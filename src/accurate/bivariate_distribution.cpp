@@ -68,7 +68,7 @@ Scaled lower_orthant(double x, double y, double rho, bool* close)
     }
     Scaled value{};
     if (rho != -1.0 && (near_origin(x, y, rho, value) || by_conditional_integral(x, y, rho, value) ||
-                        by_short_rule(x, y, rho, false, value) || by_short_rule(x, y, rho, true, value))) {
+                        by_short_rule_either(x, y, rho, value))) {
         return value;
     }
     if (close != nullptr) {
@@ -436,7 +436,7 @@ bool bivariate_lower_orthant_by_short_rule(double x, double y, double rho, doubl
     if (!method_applies(x, y, rho) || rho == 0.0 || near_origin(x, y, rho, v)) {
         return false;
     }
-    return (by_short_rule(x, y, rho, false, v) || by_short_rule(x, y, rho, true, v)) && with_logarithm(v, value, logarithm);
+    return by_short_rule_either(x, y, rho, v) && with_logarithm(v, value, logarithm);
 }
 
 bool bivariate_lower_orthant_by_conditional_integral(double x, double y, double rho, double& value,

@@ -366,6 +366,10 @@ bool near_origin(double x, double y, double rho, Scaled& value);
 // (bivariate_short_rule.cpp).
 bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value);
 
+// by_short_rule from both starts, the one likelier to certify cheaply
+// first (bivariate_short_rule.cpp).
+bool by_short_rule_either(double x, double y, double rho, Scaled& value);
+
 // Phi2 for |rho| next to 1 with x -+ y next to 0, from the conditional
 // distribution (bivariate_conditional.cpp): true with the value where it
 // is certified (to 2^-56 before rounding); false elsewhere.

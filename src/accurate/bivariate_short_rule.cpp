@@ -403,4 +403,18 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
     }
 }
 
+// Beyond |rho| = 0.9 the start at rho = +-1 first: from rho = 0 the
+// pieces crowd towards the singular end (four and more), and for rho < 0
+// the subtraction from Phi(x) Phi(y) cancels beyond the check about half
+// the time, where the start from the end keeps nearly every case with two
+// or three pieces.  Measured over the benchmark's limits: a third fewer
+// instructions for rho in (0.9, 0.99), an eighth fewer in (-0.99, -0.9);
+// below 0.9 the start from 0 is the cheaper, and either is tried where
+// the other does not certify.
+bool by_short_rule_either(double x, double y, double rho, Scaled& value)
+{
+    const bool end_first = rho > 0.9 || rho < -0.9;
+    return by_short_rule(x, y, rho, end_first, value) || by_short_rule(x, y, rho, !end_first, value);
+}
+
 }  // namespace quorvanta::accurate::bivariate
