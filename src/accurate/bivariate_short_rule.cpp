@@ -9,6 +9,7 @@
 // method and its certificate are written above by_short_rule.
 #include "bivariate_scaled.h"
 #include "bivariate_nodes.h"
+#include "processor.h"
 
 namespace quorvanta::accurate::bivariate {
 
@@ -137,14 +138,15 @@ void take_piece_baseline(const ShortRule& rule, Piece& piece) noexcept { piece_s
 #if QUORVANTA_NODES_IN_AVX2
 using TakePiece = void (*)(const ShortRule&, Piece&) noexcept;
 
-// (With C linkage, so that the attribute below can name it; hidden, as
-// every symbol of the library that is not an export.)
+// The resolver runs while the loader relocates the library, so it calls
+// nothing through the library's tables (processor.h's test is inline) and
+// has no instrumentation.  With C linkage, so that the attribute below can
+// name it; hidden, as every symbol of the library that is not an export.
 extern "C" {
 TakePiece quorvanta_choose_take_piece();
-TakePiece quorvanta_choose_take_piece()
+QUORVANTA_BEFORE_RELOCATION TakePiece quorvanta_choose_take_piece()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? take_piece_avx2 : take_piece_baseline;
+    return quorvanta::processor::has_avx2() ? take_piece_avx2 : take_piece_baseline;
 }
 }
 

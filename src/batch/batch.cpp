@@ -5,9 +5,9 @@
 #include "quorvanta_batch.h"
 
 #include "batch_kernel.h"
+#include "processor.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
-#include <cpuid.h>
 #define QUORVANTA_BATCH_AVX2 1
 #endif
 
@@ -24,26 +24,7 @@ void alnorm_array_avx2(std::size_t n, const double* x, std::ptrdiff_t xs, const 
 extern "C" int quorvanta_batch_widest_lanes(void)
 {
 #if QUORVANTA_BATCH_AVX2
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (!__get_cpuid(1, &a, &b, &c, &d)) {
-        return 2;
-    }
-    const bool osxsave = (c >> 27) & 1u;
-    const bool avx = (c >> 28) & 1u;
-    if (!osxsave || !avx) {
-        return 2;
-    }
-    // The operating system saves the SSE and AVX registers (XCR0 bits 1, 2).
-    unsigned xcr0_low = 0, xcr0_high = 0;
-    __asm__ volatile("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
-    if ((xcr0_low & 6u) != 6u) {
-        return 2;
-    }
-    if (__get_cpuid_max(0, nullptr) < 7) {
-        return 2;
-    }
-    __cpuid_count(7, 0, a, b, c, d);
-    return (b >> 5) & 1u ? 4 : 2;
+    return quorvanta::processor::has_avx2() ? 4 : 2;
 #else
     return 2;
 #endif
