@@ -432,11 +432,17 @@ bool with_logarithm(const Scaled& v, double& value, double& logarithm)
 
 bool bivariate_lower_orthant_by_short_rule(double x, double y, double rho, double& value, double& logarithm) noexcept
 {
+    return bivariate_lower_orthant_by_short_rule_in_lanes(0, x, y, rho, value, logarithm);
+}
+
+bool bivariate_lower_orthant_by_short_rule_in_lanes(int lanes, double x, double y, double rho, double& value,
+                                                    double& logarithm) noexcept
+{
     Scaled v{};
     if (!method_applies(x, y, rho) || rho == 0.0 || near_origin(x, y, rho, v)) {
         return false;
     }
-    return by_short_rule_either(x, y, rho, v) && with_logarithm(v, value, logarithm);
+    return by_short_rule_either(x, y, rho, v, lanes) && with_logarithm(v, value, logarithm);
 }
 
 bool bivariate_lower_orthant_by_conditional_integral(double x, double y, double rho, double& value,

@@ -4,7 +4,8 @@
 // exponentials W at a time in lanes (lanes.h).
 //
 // Included by bivariate_short_rule.cpp, for two lanes (the baseline's
-// registers), and by bivariate_nodes_avx2.cpp, for four in AVX2.  Apart
+// registers), by bivariate_nodes_avx2.cpp, for four in AVX2, and by
+// bivariate_nodes_avx512.cpp, for eight in AVX-512.  Apart
 // from the two types and the two entries declared first, everything here
 // has internal linkage, so that each file compiles it for its own
 // instruction set; an includer that switches the target includes
@@ -19,8 +20,8 @@
 #include "bivariate_scaled.h"
 #include "lanes.h"
 
-// Where the nodes have a copy in AVX2, chosen once by the dynamic loader
-// (an indirect function): x86-64 ELF targets.
+// Where the nodes have copies in AVX2 and AVX-512, one chosen once by the
+// dynamic loader (an indirect function): x86-64 ELF targets.
 #if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
 #define QUORVANTA_NODES_IN_AVX2 1
 #else
@@ -53,8 +54,10 @@ struct Piece {
 // the baseline's (bivariate_short_rule.cpp).
 void take_piece(const ShortRule& rule, Piece& piece) noexcept;
 
-// The sums in AVX2 (bivariate_nodes_avx2.cpp), where QUORVANTA_NODES_IN_AVX2.
+// The sums in AVX2 and in AVX-512 (bivariate_nodes_avx2.cpp,
+// bivariate_nodes_avx512.cpp), where QUORVANTA_NODES_IN_AVX2.
 void take_piece_avx2(const ShortRule& rule, Piece& piece) noexcept;
+void take_piece_avx512(const ShortRule& rule, Piece& piece) noexcept;
 
 namespace {
 

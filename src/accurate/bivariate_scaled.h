@@ -363,12 +363,14 @@ bool near_origin(double x, double y, double rho, Scaled& value);
 
 // Phi2 by the short rule where it certifies its result: true with the
 // value; false where the general method must be used
-// (bivariate_short_rule.cpp).
-bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value);
+// (bivariate_short_rule.cpp).  lanes picks the nodes' copy, for the tests
+// that hold the copies against each other: 0 the one the loader chose, or
+// 2, 4 or 8 lanes (false where the processor has no such copy).
+bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value, int lanes = 0);
 
 // by_short_rule from both starts, the one likelier to certify cheaply
 // first (bivariate_short_rule.cpp).
-bool by_short_rule_either(double x, double y, double rho, Scaled& value);
+bool by_short_rule_either(double x, double y, double rho, Scaled& value, int lanes = 0);
 
 // Phi2 for |rho| next to 1 with x -+ y next to 0, from the conditional
 // distribution (bivariate_conditional.cpp): true with the value where it

@@ -132,11 +132,13 @@ void take_piece_baseline(const ShortRule& rule, Piece& piece) noexcept { piece_s
 
 // On x86-64 ELF targets the dynamic loader chooses take_piece's copy once,
 // when it loads the library (an indirect function: the choice is the
-// loader's, no state of the library's own), AVX2's four lanes where the
-// processor and the system have them; elsewhere it is the baseline's.
-// Each lane sees the same operations in either, so the bits are the same.
-#if QUORVANTA_NODES_IN_AVX2
+// loader's, no state of the library's own): AVX-512's eight lanes, or
+// AVX2's four, where the processor and the system have them, else the
+// baseline's two; elsewhere it is the baseline's.  Each lane sees the same
+// operations in every copy, so the bits are the same.
 using TakePiece = void (*)(const ShortRule&, Piece&) noexcept;
+
+#if QUORVANTA_NODES_IN_AVX2
 
 // The resolver runs while the loader relocates the library, so it calls
 // nothing through the library's tables (processor.h's test is inline) and
@@ -146,7 +148,8 @@ extern "C" {
 TakePiece quorvanta_choose_take_piece();
 QUORVANTA_BEFORE_RELOCATION TakePiece quorvanta_choose_take_piece()
 {
-    return quorvanta::processor::has_avx2() ? take_piece_avx2 : take_piece_baseline;
+    const int lanes = quorvanta::processor::widest_lanes();
+    return lanes == 8 ? take_piece_avx512 : lanes == 4 ? take_piece_avx2 : take_piece_baseline;
 }
 }
 
@@ -155,8 +158,37 @@ void take_piece(const ShortRule& rule, Piece& piece) noexcept __attribute__((ifu
 void take_piece(const ShortRule& rule, Piece& piece) noexcept { take_piece_baseline(rule, piece); }
 #endif
 
-bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
+namespace {
+
+// The nodes' copy for lanes (by_short_rule), or nullptr where this
+// processor has none.
+TakePiece piece_copy(int lanes)
 {
+    if (lanes == 0) {
+        return take_piece;
+    }
+    if (lanes == 2) {
+        return take_piece_baseline;
+    }
+#if QUORVANTA_NODES_IN_AVX2
+    if (lanes == 4 && quorvanta::processor::widest_lanes() >= 4) {
+        return take_piece_avx2;
+    }
+    if (lanes == 8 && quorvanta::processor::widest_lanes() >= 8) {
+        return take_piece_avx512;
+    }
+#endif
+    return nullptr;
+}
+
+}  // namespace
+
+bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value, int lanes)
+{
+    const TakePiece take = piece_copy(lanes);
+    if (take == nullptr) {
+        return false;
+    }
     const double magnitude = y < 0.0 ? -y : y;
     const double size = rho < 0.0 ? -rho : rho;
     if (!(magnitude <= 0x1p20) || !(size >= 0x1p-500)) {
@@ -311,7 +343,7 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
             skipped += piece.bound;
             continue;
         }
-        take_piece(rule, piece);
+        take(rule, piece);
         kronrod = dd::add(kronrod, piece.kronrod);
     }
     if (from_end &&
@@ -399,7 +431,7 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
             Piece& piece = j == 0 ? pieces[chosen] : pieces[count++];
             piece = layers[j];
             piece.bound = bound_of(rule, piece);
-            take_piece(rule, piece);
+            take(rule, piece);
             kronrod = dd::add(kronrod, piece.kronrod);
         }
     }
@@ -413,10 +445,10 @@ bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value)
 // instructions for rho in (0.9, 0.99), an eighth fewer in (-0.99, -0.9);
 // below 0.9 the start from 0 is the cheaper, and either is tried where
 // the other does not certify.
-bool by_short_rule_either(double x, double y, double rho, Scaled& value)
+bool by_short_rule_either(double x, double y, double rho, Scaled& value, int lanes)
 {
     const bool end_first = rho > 0.9 || rho < -0.9;
-    return by_short_rule(x, y, rho, end_first, value) || by_short_rule(x, y, rho, !end_first, value);
+    return by_short_rule(x, y, rho, end_first, value, lanes) || by_short_rule(x, y, rho, !end_first, value, lanes);
 }
 
 }  // namespace quorvanta::accurate::bivariate

@@ -24,7 +24,7 @@ void alnorm_array_avx2(std::size_t n, const double* x, std::ptrdiff_t xs, const 
 extern "C" int quorvanta_batch_widest_lanes(void)
 {
 #if QUORVANTA_BATCH_AVX2
-    return quorvanta::processor::has_avx2() ? 4 : 2;
+    return quorvanta::processor::widest_lanes() >= 4 ? 4 : 2;
 #else
     return 2;
 #endif

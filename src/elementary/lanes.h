@@ -63,6 +63,13 @@ struct Width<4> {
     typedef int Index __attribute__((vector_size(16)));
 };
 
+template <>
+struct Width<8> {
+    typedef double Vector __attribute__((vector_size(64)));
+    typedef long long Mask __attribute__((vector_size(64)));
+    typedef int Index __attribute__((vector_size(32)));
+};
+
 // The helpers have internal linkage, so that each file compiles them for
 // its own instruction set, never sharing one out-of-line copy: four lanes
 // exist only in batch_avx2.cpp, which includes this header where it has

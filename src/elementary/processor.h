@@ -1,7 +1,7 @@
 // What the processor and the operating system offer beyond the baseline,
-// for the code that has a second copy in AVX2: the batch entries' four
-// lanes (batch.cpp) and the accurate family's short-rule nodes, whose copy
-// the dynamic loader chooses when it loads the library
+// for the code that has wider copies: the batch entries' four lanes in
+// AVX2 (batch.cpp), and the accurate family's short-rule nodes in AVX2 and
+// AVX-512, whose copy the dynamic loader chooses when it loads the library
 // (bivariate_short_rule.cpp).
 #ifndef QUORVANTA_ELEMENTARY_PROCESSOR_H
 #define QUORVANTA_ELEMENTARY_PROCESSOR_H
@@ -24,9 +24,10 @@
 
 namespace quorvanta::processor {
 
-// Whether the processor has AVX2 and the operating system saves the AVX
-// registers; false on every other processor.
-QUORVANTA_BEFORE_RELOCATION inline bool has_avx2()
+// The widest vectors of doubles that the processor has and the operating
+// system saves: 8 (AVX-512F), 4 (AVX2) or 2 (the baseline, and every other
+// processor).
+QUORVANTA_BEFORE_RELOCATION inline int widest_lanes()
 {
 #if defined(__x86_64__) || defined(_M_X64)
     // cpuid.h's macros, not its functions (which take pointers, and which a
@@ -34,28 +35,31 @@ QUORVANTA_BEFORE_RELOCATION inline bool has_avx2()
     unsigned a = 0, b = 0, c = 0, d = 0;
     __cpuid(0, a, b, c, d);
     const unsigned highest = a;
-    if (highest < 1) {
-        return false;
+    if (highest < 7) {
+        return 2;
     }
     __cpuid(1, a, b, c, d);
     const bool osxsave = (c >> 27) & 1u;
     const bool avx = (c >> 28) & 1u;
     if (!osxsave || !avx) {
-        return false;
+        return 2;
     }
-    // The operating system saves the SSE and AVX registers (XCR0 bits 1, 2).
+    // The registers the operating system saves (XCR0): SSE and AVX (bits 1
+    // and 2), and AVX-512's masks and upper halves (bits 5, 6 and 7).
     unsigned xcr0_low = 0, xcr0_high = 0;
     __asm__ volatile("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
     if ((xcr0_low & 6u) != 6u) {
-        return false;
-    }
-    if (highest < 7) {
-        return false;
+        return 2;
     }
     __cpuid_count(7, 0, a, b, c, d);
-    return (b >> 5) & 1u;
+    const bool avx2 = (b >> 5) & 1u;
+    const bool avx512f = (b >> 16) & 1u;
+    if (avx2 && avx512f && (xcr0_low & 0xE6u) == 0xE6u) {
+        return 8;
+    }
+    return avx2 ? 4 : 2;
 #else
-    return false;
+    return 2;
 #endif
 }
 

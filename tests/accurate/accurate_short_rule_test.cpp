@@ -5,6 +5,7 @@
 // one rounding), and it must certify most of the calls it is for.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -118,6 +119,46 @@ TEST(ShortRule, AgreesWithTheGeneralMethodWhereverItCertifies)
          [](std::mt19937_64& g) { return Draw{uniform(g, -38, -8), uniform(g, -38, -8), uniform(g, -0.99, 0.99)}; }, 0.5},
     };
     expect_agreement(bivariate_lower_orthant_by_short_rule, "the short rule", regions);
+}
+
+// The nodes' copies for two, four and eight lanes (the baseline, AVX2,
+// AVX-512; the loader picks one for the processor) give the bits of each
+// other, the value, the logarithm and whether the rule certifies, over the
+// typical cases and those that take the start from rho = +-1, layers and
+// split pieces.  A copy this processor lacks is skipped (and said so).
+TEST(ShortRule, EveryCopyOfTheNodesGivesTheSameBits)
+{
+    using quorvanta::accurate::bivariate_lower_orthant_by_short_rule_in_lanes;
+    const std::function<Draw(std::mt19937_64&)> draws[] = {
+        [](std::mt19937_64& g) { return Draw{uniform(g, -4, 4), uniform(g, -4, 4), uniform(g, -0.99, 0.99)}; },
+        [](std::mt19937_64& g) { return Draw{uniform(g, -4, 4), uniform(g, -4, 4), next_to_one(g, 1, 12)}; },
+        [](std::mt19937_64& g) { return Draw{uniform(g, -38, -3), uniform(g, -38, 38), uniform(g, -0.999, 0.999)}; },
+    };
+    for (const int lanes : {2, 4, 8}) {
+        double value = 0.0, logarithm = 0.0;
+        if (!bivariate_lower_orthant_by_short_rule_in_lanes(lanes, 0.5, 1.0, 0.5, value, logarithm)) {
+            std::printf("no copy for %d lanes on this processor\n", lanes);
+            continue;
+        }
+        std::mt19937_64 g(20261227);
+        int compared = 0;
+        for (const auto& draw : draws) {
+            for (int i = 0; i < 3000; ++i) {
+                const Draw d = draw(g);
+                double v = 0.0, l = 0.0, chosen = 0.0, chosen_logarithm = 0.0;
+                const bool certified = bivariate_lower_orthant_by_short_rule_in_lanes(lanes, d.x, d.y, d.rho, v, l);
+                ASSERT_EQ(certified, bivariate_lower_orthant_by_short_rule(d.x, d.y, d.rho, chosen, chosen_logarithm))
+                    << lanes << " lanes at (" << std::hexfloat << d.x << ", " << d.y << ", " << d.rho << ")";
+                if (certified) {
+                    ASSERT_EQ(std::memcmp(&v, &chosen, sizeof v), 0) << lanes << " lanes, Phi2";
+                    ASSERT_EQ(std::memcmp(&l, &chosen_logarithm, sizeof l), 0) << lanes << " lanes, log Phi2";
+                    ++compared;
+                }
+            }
+        }
+        std::printf("%d lanes: %d certified values, as the loader's copy gives them\n", lanes, compared);
+        EXPECT_GT(compared, 6000);
+    }
 }
 
 // The layer the short rule leaves: |rho| next to 1 with x -+ y next to 0,
