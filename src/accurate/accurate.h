@@ -39,11 +39,14 @@ double log_owens_t(double h, double a) noexcept;
 // general method (false where it does not apply), for finite limits and
 // |rho| < 1.
 bool bivariate_lower_orthant_by_short_rule(double x, double y, double rho, double& value, double& logarithm) noexcept;
-// The short rule with its nodes' copy for 2, 4 or 8 lanes (the baseline,
-// AVX2, AVX-512), which must all give the same bits, or 0 for the copy the
-// loader chose; false also where this processor has no such copy.
+// The short rule and the conditional integral with their nodes' copy for
+// 2, 4 or 8 lanes (the baseline, AVX2, AVX-512), which must all give the
+// same bits, or 0 for the copy the loader chose; false also where this
+// processor has no such copy.
 bool bivariate_lower_orthant_by_short_rule_in_lanes(int lanes, double x, double y, double rho, double& value,
                                                     double& logarithm) noexcept;
+bool bivariate_lower_orthant_by_conditional_integral_in_lanes(int lanes, double x, double y, double rho,
+                                                              double& value, double& logarithm) noexcept;
 bool bivariate_lower_orthant_by_conditional_integral(double x, double y, double rho, double& value,
                                                      double& logarithm) noexcept;
 bool bivariate_lower_orthant_by_general_method(double x, double y, double rho, double& value,

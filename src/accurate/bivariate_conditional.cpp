@@ -37,6 +37,7 @@
 // Against the general method on 18,000 draws of the layer, and against
 // 50-digit references, every value and logarithm is within a unit.
 #include "bivariate_scaled.h"
+#include "bivariate_nodes.h"
 
 namespace quorvanta::accurate::bivariate {
 
@@ -44,66 +45,51 @@ namespace {
 
 constexpr int most_conditional_pieces = 16;
 
-struct Conditional {
-    double x;             // the limit of the variable conditioned on
-    DoublePair slope;     // s / c: t = x - (s / c) w
-    DoublePair u_x;       // the top of the integral
-    DoublePair base;      // the exponent taken out of every node
-};
-
-// The integrand at u = u_x - w, as its exponent relative to base (the
-// exponent at w = 0: x^2/2, plus u_x^2/2 where u_x <= 0) and Phi(u)'s
-// factor, Phi(u) = F(-u) exp(-u^2/2) for u <= 0 and 1 - Q(u) above.  With
-// t = x - (s / c) w (t(u_x) = x), the differences of the squares are
-// formed as products, so that nothing cancels:
-//   x^2 - t^2 = (s/c) w (2x - (s/c) w),  u_x^2 - u^2 = w (2 u_x - w).
-struct Node {
-    DoublePair relative;  // base minus the node's exponent
-    DoublePair factor;
-};
-
-Node node_at(const Conditional& rule, DoublePair w)
+// The sums over one piece for two lanes, the baseline's copy.
+bool take_conditional_baseline(const Conditional& rule, DoublePair start, DoublePair length, DoublePair& kronrod,
+                               double& error) noexcept
 {
-    const DoublePair u = dd::subtract(rule.u_x, w);
-    const DoublePair shift = dd::multiply(rule.slope, w);  // x - t
-    DoublePair relative = dd::scaled(dd::multiply(shift, dd::add(dd::negated(shift), 2.0 * rule.x)), 0.5);
-    if (u.hi > 0.0) {
-        return {relative, lower_tail(u).m};  // Phi(u)'s exponent is 0, as is base's part
-    }
-    const Scaled q = upper_tail(dd::negated(u));
-    if (rule.u_x.hi <= 0.0) {
-        relative = dd::add(relative, dd::scaled(dd::multiply(w, dd::subtract(dd::scaled(rule.u_x, 2.0), w)), 0.5));
-    } else {
-        relative = dd::subtract(relative, q.a);
-    }
-    return {relative, q.m};
+    return conditional_sums<2>(rule, start, length, kronrod, error);
 }
 
-// The Kronrod sum of g exp(base) over [start, start + length] in w, and
-// |G - K|; false where a node's exponent leaves the range of the sum.
-bool take(const Conditional& rule, DoublePair start, DoublePair length, DoublePair& kronrod, double& error)
-{
-    DoublePair sum = dd::of(0.0);
-    double gauss = 0.0;
-    for (const KronrodNode& node : kronrod_rule) {
-        const Node n = node_at(rule, dd::add(dd::multiply(length, node.node), start));
-        if (!(n.relative.hi < 600.0 && n.relative.hi > -700.0)) {
-            return false;
-        }
-        const DoublePair f = dd::multiply(n.factor, exp_of(n.relative));
-        sum = dd::add(sum, dd::multiply(f, DoublePair{node.weight_hi, node.weight_lo}));
-        gauss += node.gauss_weight * f.hi;
-    }
-    kronrod = dd::multiply(sum, length);
-    const double difference_of_rules = gauss * length.hi - kronrod.hi;
-    error = difference_of_rules < 0.0 ? -difference_of_rules : difference_of_rules;
-    return true;
-}
+using TakeConditional = bool (*)(const Conditional&, DoublePair, DoublePair, DoublePair&, double&) noexcept;
 
 }  // namespace
 
-bool by_conditional_integral(double x, double y, double rho, Scaled& value)
+// As take_piece's (bivariate_short_rule.cpp): the loader chooses the copy
+// for the widest lanes the processor has, once; every copy gives the same
+// bits.
+#if QUORVANTA_NODES_IN_AVX2
+extern "C" {
+TakeConditional quorvanta_choose_take_conditional();
+QUORVANTA_BEFORE_RELOCATION TakeConditional quorvanta_choose_take_conditional()
 {
+    return widest_copy<TakeConditional>(take_conditional_baseline, take_conditional_avx2, take_conditional_avx512);
+}
+}
+
+bool take_conditional(const Conditional& rule, DoublePair start, DoublePair length, DoublePair& kronrod,
+                      double& error) noexcept __attribute__((ifunc("quorvanta_choose_take_conditional")));
+#else
+bool take_conditional(const Conditional& rule, DoublePair start, DoublePair length, DoublePair& kronrod,
+                      double& error) noexcept
+{
+    return take_conditional_baseline(rule, start, length, kronrod, error);
+}
+#endif
+
+bool by_conditional_integral(double x, double y, double rho, Scaled& value, int lanes)
+{
+#if QUORVANTA_NODES_IN_AVX2
+    const TakeConditional take = copy_for<TakeConditional>(lanes, take_conditional, take_conditional_baseline,
+                                                           take_conditional_avx2, take_conditional_avx512);
+#else
+    const TakeConditional take =
+        copy_for<TakeConditional>(lanes, take_conditional, take_conditional_baseline, nullptr, nullptr);
+#endif
+    if (take == nullptr) {
+        return false;
+    }
     const double size = rho < 0.0 ? -rho : rho;
     const double magnitude = (x < 0.0 ? -x : x) > (y < 0.0 ? -y : y) ? (x < 0.0 ? -x : x) : (y < 0.0 ? -y : y);
     // x = -+y itself is the short rule's, in one smooth piece from the end.
@@ -126,7 +112,7 @@ bool by_conditional_integral(double x, double y, double rho, Scaled& value)
     const double s_over_c = rule.slope.hi;
 
     // The pieces, from u_x down, until the rest is negligible.
-    struct Piece {
+    struct Sums {
         DoublePair kronrod;
         double error;
     } pieces[most_conditional_pieces];
@@ -149,7 +135,7 @@ bool by_conditional_integral(double x, double y, double rho, Scaled& value)
         const double change = count == 0 ? 8.0 : 24.0;
         const double longest = count == 0 ? 2.5 : 3.0;
         const double length = change / rate < longest ? change / rate : longest;
-        Piece& piece = pieces[count++];
+        Sums& piece = pieces[count++];
         if (!take(rule, w, dd::of(length), piece.kronrod, piece.error)) {
             return false;
         }

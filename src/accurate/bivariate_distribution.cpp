@@ -448,8 +448,14 @@ bool bivariate_lower_orthant_by_short_rule_in_lanes(int lanes, double x, double 
 bool bivariate_lower_orthant_by_conditional_integral(double x, double y, double rho, double& value,
                                                      double& logarithm) noexcept
 {
+    return bivariate_lower_orthant_by_conditional_integral_in_lanes(0, x, y, rho, value, logarithm);
+}
+
+bool bivariate_lower_orthant_by_conditional_integral_in_lanes(int lanes, double x, double y, double rho,
+                                                              double& value, double& logarithm) noexcept
+{
     Scaled v{};
-    return method_applies(x, y, rho) && !near_origin(x, y, rho, v) && by_conditional_integral(x, y, rho, v) &&
+    return method_applies(x, y, rho) && !near_origin(x, y, rho, v) && by_conditional_integral(x, y, rho, v, lanes) &&
            with_logarithm(v, value, logarithm);
 }
 

@@ -19,6 +19,7 @@
 
 #include "bivariate_scaled.h"
 #include "lanes.h"
+#include "processor.h"
 
 // Where the nodes have copies in AVX2 and AVX-512, one chosen once by the
 // dynamic loader (an indirect function): x86-64 ELF targets.
@@ -50,14 +51,32 @@ struct Piece {
     double bound;        // the integral's bound: the length times the integrand's largest value
 };
 
-// The sums over one piece: the AVX2 copy where the processor has it, else
-// the baseline's (bivariate_short_rule.cpp).
-void take_piece(const ShortRule& rule, Piece& piece) noexcept;
+// The conditional integral's rule (bivariate_conditional.cpp has the
+// method).
+struct Conditional {
+    double x;          // the limit of the variable conditioned on
+    DoublePair slope;  // s / c: t = x - (s / c) w
+    DoublePair u_x;    // the top of the integral
+    DoublePair base;   // the exponent taken out of every node
+};
 
-// The sums in AVX2 and in AVX-512 (bivariate_nodes_avx2.cpp,
+// The sums over one piece, of the short rule (bivariate_short_rule.cpp)
+// and of the conditional integral (bivariate_conditional.cpp): the copy
+// for the widest lanes the processor has, chosen by the loader.  The
+// conditional's is false where a node's exponent leaves the range of the
+// sum.
+void take_piece(const ShortRule& rule, Piece& piece) noexcept;
+bool take_conditional(const Conditional& rule, DoublePair start, DoublePair length, DoublePair& kronrod,
+                      double& error) noexcept;
+
+// The copies in AVX2 and in AVX-512 (bivariate_nodes_avx2.cpp,
 // bivariate_nodes_avx512.cpp), where QUORVANTA_NODES_IN_AVX2.
 void take_piece_avx2(const ShortRule& rule, Piece& piece) noexcept;
 void take_piece_avx512(const ShortRule& rule, Piece& piece) noexcept;
+bool take_conditional_avx2(const Conditional& rule, DoublePair start, DoublePair length, DoublePair& kronrod,
+                           double& error) noexcept;
+bool take_conditional_avx512(const Conditional& rule, DoublePair start, DoublePair length, DoublePair& kronrod,
+                             double& error) noexcept;
 
 namespace {
 
@@ -68,23 +87,28 @@ using namespace quorvanta::extended;
 #include "elementary_steps.h"
 }  // namespace elementary
 
-// exp(-d) for W nodes at once, in lanes: for 2^-50 <= d < 700 by the very
-// steps of quorvanta::portable::exp_parts, so that each lane gets
-// exp_negative's bits (bivariate_scaled.h); the other lanes (rare: a node
-// at the peak, or far below it) take exp_negative itself.
-template <int W>
-inline void exp_negative_lanes(const double* d, const double* d_lo, double* hi, double* lo)
+// exp(x) for W nodes at once, in lanes, by the very steps of
+// quorvanta::portable::exp_parts, so that each lane gets the bits of
+// bivariate_scaled.h's exp_of (both signs, as the conditional integral
+// asks) or, where both_signs is false, of exp_negative(-x) (x <= 0, as the
+// short rule asks; the two differ only in which tiny arguments take the
+// series).  The other lanes (rare: a node at the peak, or far below it)
+// take those functions themselves.
+template <int W, bool both_signs>
+inline void exp_lanes(const double* x, const double* x_lo, double* hi, double* lo)
 {
     typedef typename quorvanta::lanes::Width<W>::Vector Lanes;
     typedef typename quorvanta::lanes::Width<W>::Mask LaneMask;
     using namespace elementary;
     using quorvanta::lanes::splat;
     Lanes v, v_lo;
-    std::memcpy(&v, d, sizeof v);
-    std::memcpy(&v_lo, d_lo, sizeof v_lo);
-    const LaneMask usual = (LaneMask)(v >= splat<Lanes>(0x1p-50)) & (LaneMask)(v < splat<Lanes>(700.0));
-    const Lanes x = -quorvanta::lanes::select(usual, v, splat<Lanes>(1.0));
-    const Lanes shifted = steps::exp_shifted(x);
+    std::memcpy(&v, x, sizeof v);
+    std::memcpy(&v_lo, x_lo, sizeof v_lo);
+    const LaneMask large = both_signs ? (LaneMask)(quorvanta::lanes::magnitude(v) >= splat<Lanes>(0x1p-50))
+                                      : (LaneMask)(v <= splat<Lanes>(-0x1p-50));
+    const LaneMask usual = large & (LaneMask)(v > splat<Lanes>(-700.0)) & (LaneMask)(v < splat<Lanes>(700.0));
+    const Lanes a = quorvanta::lanes::select(usual, v, splat<Lanes>(-1.0));
+    const Lanes shifted = steps::exp_shifted(a);
     const Lanes nd = shifted - splat<Lanes>(0x1.8p52);
     // The low bits of shifted hold n + 2^51; j = n mod 64 picks the table
     // rows, and ((n - j) << 46) + (1023 << 52) is the exponent field of
@@ -95,14 +119,14 @@ inline void exp_negative_lanes(const double* d, const double* d_lo, double* hi, 
     const Lanes scale = (Lanes)(((n_bits & above_j) << 46) + one);
     Lanes t_hi, t_lo, t_high, t_low;
     for (int i = 0; i < W; ++i) {
-        const auto j = static_cast<std::size_t>(n_bits[i] & 63);
-        t_hi[i] = exp2_j64[j].hi;
-        t_lo[i] = exp2_j64[j].lo;
-        t_high[i] = exp2_j64_split[j].high;
-        t_low[i] = exp2_j64_split[j].low;
+        const auto row = static_cast<std::size_t>(n_bits[i] & 63);
+        t_hi[i] = exp2_j64[row].hi;
+        t_lo[i] = exp2_j64[row].lo;
+        t_high[i] = exp2_j64_split[row].high;
+        t_low[i] = exp2_j64_split[row].low;
     }
-    const steps::Pair<Lanes> y = steps::exp_fast(x, nd, t_hi, t_lo, t_high, t_low);
-    const steps::Pair<Lanes> value = steps::fast_two_sum(y.hi, y.lo - y.hi * v_lo);
+    const steps::Pair<Lanes> y = steps::exp_fast(a, nd, t_hi, t_lo, t_high, t_low);
+    const steps::Pair<Lanes> value = steps::fast_two_sum(y.hi, y.lo + y.hi * v_lo);
     const Lanes value_hi = value.hi * scale;
     const Lanes value_lo = value.lo * scale;
     std::memcpy(hi, &value_hi, sizeof value_hi);
@@ -110,7 +134,8 @@ inline void exp_negative_lanes(const double* d, const double* d_lo, double* hi, 
     if (quorvanta::lanes::any(~usual)) {
         for (int i = 0; i < W; ++i) {
             if (!usual[i]) {
-                const DoublePair f = exp_negative(DoublePair{d[i], d_lo[i]});
+                const DoublePair power{x[i], x_lo[i]};
+                const DoublePair f = both_signs ? exp_of(power) : exp_negative(dd::negated(power));
                 hi[i] = f.hi;
                 lo[i] = f.lo;
             }
@@ -187,12 +212,12 @@ void piece_sums(const ShortRule& rule, Piece& piece)
         const DoublePair exponent = dd::subtract(dd::scaled(dd::multiply(offset, offset), 0.5), rule.least);
         plus_hi[j] = plus.hi;
         plus_lo[j] = plus.lo;
-        exponent_hi[j] = exponent.hi;
-        exponent_lo[j] = exponent.lo;
+        exponent_hi[j] = -exponent.hi;  // exp(-exponent)
+        exponent_lo[j] = -exponent.lo;
     }
     double f_hi[padded_nodes], f_lo[padded_nodes];
     for (int j = 0; j < padded_nodes; j += W) {
-        exp_negative_lanes<W>(exponent_hi + j, exponent_lo + j, f_hi + j, f_lo + j);
+        exp_lanes<W, false>(exponent_hi + j, exponent_lo + j, f_hi + j, f_lo + j);
     }
     for (int j = 0; j < padded_nodes; ++j) {
         // the integrand times the Kronrod weight
@@ -211,6 +236,118 @@ void piece_sums(const ShortRule& rule, Piece& piece)
     piece.kronrod = dd::multiply(kronrod, piece.length);
     const double difference_of_rules = gauss * piece.length.hi - piece.kronrod.hi;
     piece.error = difference_of_rules < 0.0 ? -difference_of_rules : difference_of_rules;
+}
+
+// The Kronrod sum of g exp(base) over [start, start + length] in w, and
+// |G - K|, for the conditional integral; false where a node's exponent
+// leaves the range of the sum.  The integrand at u = u_x - w is taken as
+// its exponent relative to base (the exponent at w = 0: x^2/2, plus
+// u_x^2/2 where u_x <= 0) and Phi(u)'s factor, Phi(u) = F(-u) exp(-u^2/2)
+// for u <= 0 and 1 - Q(u) above.  With t = x - (s / c) w (t(u_x) = x), the
+// differences of the squares are formed as products, so that nothing
+// cancels:
+//   x^2 - t^2 = (s/c) w (2x - (s/c) w),  u_x^2 - u^2 = w (2 u_x - w).
+// Stage by stage, as piece_sums: the nodes' positions and the exponent's
+// first part in vectors, Phi(u)'s factor one node at a time (Mills'
+// function takes a table row by the node's value), the exponentials in
+// lanes, the products in vectors.
+template <int W>
+bool conditional_sums(const Conditional& rule, DoublePair start, DoublePair length, DoublePair& kronrod,
+                      double& error)
+{
+    double w_hi[padded_nodes], w_lo[padded_nodes], u_hi[padded_nodes], u_lo[padded_nodes];
+    double relative_hi[padded_nodes], relative_lo[padded_nodes];
+    for (int j = 0; j < padded_nodes; ++j) {
+        const DoublePair w = dd::add(dd::multiply(length, padded_rule.node[j]), start);
+        const DoublePair u = dd::subtract(rule.u_x, w);
+        const DoublePair shift = dd::multiply(rule.slope, w);  // x - t
+        const DoublePair relative = dd::scaled(dd::multiply(shift, dd::add(dd::negated(shift), 2.0 * rule.x)), 0.5);
+        w_hi[j] = w.hi;
+        w_lo[j] = w.lo;
+        u_hi[j] = u.hi;
+        u_lo[j] = u.lo;
+        relative_hi[j] = relative.hi;
+        relative_lo[j] = relative.lo;
+    }
+    double factor_hi[padded_nodes], factor_lo[padded_nodes];
+    for (int j = 0; j < padded_nodes; ++j) {
+        const DoublePair w{w_hi[j], w_lo[j]};
+        const DoublePair u{u_hi[j], u_lo[j]};
+        DoublePair relative{relative_hi[j], relative_lo[j]};
+        DoublePair factor{};
+        if (u.hi > 0.0) {
+            factor = lower_tail(u).m;  // Phi(u)'s exponent is 0, as is base's part
+        } else {
+            const Scaled q = upper_tail(dd::negated(u));
+            if (rule.u_x.hi <= 0.0) {
+                relative = dd::add(relative, dd::scaled(dd::multiply(w, dd::subtract(dd::scaled(rule.u_x, 2.0), w)), 0.5));
+            } else {
+                relative = dd::subtract(relative, q.a);
+            }
+            factor = q.m;
+        }
+        if (!(relative.hi < 600.0 && relative.hi > -700.0)) {
+            return false;
+        }
+        relative_hi[j] = relative.hi;
+        relative_lo[j] = relative.lo;
+        factor_hi[j] = factor.hi;
+        factor_lo[j] = factor.lo;
+    }
+    double e_hi[padded_nodes], e_lo[padded_nodes];
+    for (int j = 0; j < padded_nodes; j += W) {
+        exp_lanes<W, true>(relative_hi + j, relative_lo + j, e_hi + j, e_lo + j);
+    }
+    double term_hi[padded_nodes], term_lo[padded_nodes];
+    for (int j = 0; j < padded_nodes; ++j) {
+        const DoublePair f = dd::multiply(DoublePair{factor_hi[j], factor_lo[j]}, DoublePair{e_hi[j], e_lo[j]});
+        const DoublePair term = dd::multiply(f, DoublePair{padded_rule.weight_hi[j], padded_rule.weight_lo[j]});
+        e_hi[j] = f.hi;
+        term_hi[j] = term.hi;
+        term_lo[j] = term.lo;
+    }
+    DoublePair sum = dd::of(0.0);
+    double gauss = 0.0;
+    for (int j = 0; j < kronrod_nodes; ++j) {
+        sum = dd::add(sum, DoublePair{term_hi[j], term_lo[j]});
+        gauss += kronrod_rule[j].gauss_weight * e_hi[j];
+    }
+    kronrod = dd::multiply(sum, length);
+    const double difference_of_rules = gauss * length.hi - kronrod.hi;
+    error = difference_of_rules < 0.0 ? -difference_of_rules : difference_of_rules;
+    return true;
+}
+
+// The copy of a piece's sums for the widest lanes this processor has, of
+// the three given (for the loader's resolvers, which run while it
+// relocates the library: inline, and without instrumentation).
+template <class F>
+QUORVANTA_BEFORE_RELOCATION inline F widest_copy(F two, F four, F eight)
+{
+    const int lanes = quorvanta::processor::widest_lanes();
+    return lanes == 8 ? eight : lanes == 4 ? four : two;
+}
+
+// The copy for lanes, for the tests that hold the copies against each
+// other: 0 the loader's choice, 2, 4 or 8 that copy, nullptr where this
+// processor has none.
+template <class F>
+inline F copy_for(int lanes, F chosen, F two, F four, F eight)
+{
+    if (lanes == 0) {
+        return chosen;
+    }
+    if (lanes == 2) {
+        return two;
+    }
+    const int widest = QUORVANTA_NODES_IN_AVX2 ? quorvanta::processor::widest_lanes() : 2;
+    if (lanes == 4 && widest >= 4) {
+        return four;
+    }
+    if (lanes == 8 && widest >= 8) {
+        return eight;
+    }
+    return nullptr;
 }
 
 }  // namespace

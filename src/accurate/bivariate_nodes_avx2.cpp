@@ -26,6 +26,12 @@ namespace quorvanta::accurate::bivariate {
 
 void take_piece_avx2(const ShortRule& rule, Piece& piece) noexcept { piece_sums<4>(rule, piece); }
 
+bool take_conditional_avx2(const Conditional& rule, DoublePair start, DoublePair length, DoublePair& kronrod,
+                        double& error) noexcept
+{
+    return conditional_sums<4>(rule, start, length, kronrod, error);
+}
+
 }  // namespace quorvanta::accurate::bivariate
 
 #if defined(__clang__)

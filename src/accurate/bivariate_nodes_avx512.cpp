@@ -24,6 +24,12 @@ namespace quorvanta::accurate::bivariate {
 
 void take_piece_avx512(const ShortRule& rule, Piece& piece) noexcept { piece_sums<8>(rule, piece); }
 
+bool take_conditional_avx512(const Conditional& rule, DoublePair start, DoublePair length, DoublePair& kronrod,
+                        double& error) noexcept
+{
+    return conditional_sums<8>(rule, start, length, kronrod, error);
+}
+
 }  // namespace quorvanta::accurate::bivariate
 
 #if defined(__clang__)

@@ -375,7 +375,8 @@ bool by_short_rule_either(double x, double y, double rho, Scaled& value, int lan
 // Phi2 for |rho| next to 1 with x -+ y next to 0, from the conditional
 // distribution (bivariate_conditional.cpp): true with the value where it
 // is certified (to 2^-56 before rounding); false elsewhere.
-bool by_conditional_integral(double x, double y, double rho, Scaled& value);
+// lanes picks the nodes' copy, as for by_short_rule.
+bool by_conditional_integral(double x, double y, double rho, Scaled& value, int lanes = 0);
 
 // ---- the entry points' pieces (bivariate_distribution.cpp) -----------------
 

@@ -9,7 +9,6 @@
 // method and its certificate are written above by_short_rule.
 #include "bivariate_scaled.h"
 #include "bivariate_nodes.h"
-#include "processor.h"
 
 namespace quorvanta::accurate::bivariate {
 
@@ -148,8 +147,7 @@ extern "C" {
 TakePiece quorvanta_choose_take_piece();
 QUORVANTA_BEFORE_RELOCATION TakePiece quorvanta_choose_take_piece()
 {
-    const int lanes = quorvanta::processor::widest_lanes();
-    return lanes == 8 ? take_piece_avx512 : lanes == 4 ? take_piece_avx2 : take_piece_baseline;
+    return widest_copy<TakePiece>(take_piece_baseline, take_piece_avx2, take_piece_avx512);
 }
 }
 
@@ -158,34 +156,13 @@ void take_piece(const ShortRule& rule, Piece& piece) noexcept __attribute__((ifu
 void take_piece(const ShortRule& rule, Piece& piece) noexcept { take_piece_baseline(rule, piece); }
 #endif
 
-namespace {
-
-// The nodes' copy for lanes (by_short_rule), or nullptr where this
-// processor has none.
-TakePiece piece_copy(int lanes)
-{
-    if (lanes == 0) {
-        return take_piece;
-    }
-    if (lanes == 2) {
-        return take_piece_baseline;
-    }
-#if QUORVANTA_NODES_IN_AVX2
-    if (lanes == 4 && quorvanta::processor::widest_lanes() >= 4) {
-        return take_piece_avx2;
-    }
-    if (lanes == 8 && quorvanta::processor::widest_lanes() >= 8) {
-        return take_piece_avx512;
-    }
-#endif
-    return nullptr;
-}
-
-}  // namespace
-
 bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value, int lanes)
 {
-    const TakePiece take = piece_copy(lanes);
+#if QUORVANTA_NODES_IN_AVX2
+    const TakePiece take = copy_for<TakePiece>(lanes, take_piece, take_piece_baseline, take_piece_avx2, take_piece_avx512);
+#else
+    const TakePiece take = copy_for<TakePiece>(lanes, take_piece, take_piece_baseline, nullptr, nullptr);
+#endif
     if (take == nullptr) {
         return false;
     }

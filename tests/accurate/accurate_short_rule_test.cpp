@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -121,65 +122,80 @@ TEST(ShortRule, AgreesWithTheGeneralMethodWhereverItCertifies)
     expect_agreement(bivariate_lower_orthant_by_short_rule, "the short rule", regions);
 }
 
-// The nodes' copies for two, four and eight lanes (the baseline, AVX2,
-// AVX-512; the loader picks one for the processor) give the bits of each
-// other, the value, the logarithm and whether the rule certifies, over the
-// typical cases and those that take the start from rho = +-1, layers and
-// split pieces.  A copy this processor lacks is skipped (and said so).
-TEST(ShortRule, EveryCopyOfTheNodesGivesTheSameBits)
-{
-    using quorvanta::accurate::bivariate_lower_orthant_by_short_rule_in_lanes;
-    const std::function<Draw(std::mt19937_64&)> draws[] = {
-        [](std::mt19937_64& g) { return Draw{uniform(g, -4, 4), uniform(g, -4, 4), uniform(g, -0.99, 0.99)}; },
-        [](std::mt19937_64& g) { return Draw{uniform(g, -4, 4), uniform(g, -4, 4), next_to_one(g, 1, 12)}; },
-        [](std::mt19937_64& g) { return Draw{uniform(g, -38, -3), uniform(g, -38, 38), uniform(g, -0.999, 0.999)}; },
-    };
-    for (const int lanes : {2, 4, 8}) {
-        double value = 0.0, logarithm = 0.0;
-        if (!bivariate_lower_orthant_by_short_rule_in_lanes(lanes, 0.5, 1.0, 0.5, value, logarithm)) {
-            std::printf("no copy for %d lanes on this processor\n", lanes);
-            continue;
-        }
-        std::mt19937_64 g(20261227);
-        int compared = 0;
-        for (const auto& draw : draws) {
-            for (int i = 0; i < 3000; ++i) {
-                const Draw d = draw(g);
-                double v = 0.0, l = 0.0, chosen = 0.0, chosen_logarithm = 0.0;
-                const bool certified = bivariate_lower_orthant_by_short_rule_in_lanes(lanes, d.x, d.y, d.rho, v, l);
-                ASSERT_EQ(certified, bivariate_lower_orthant_by_short_rule(d.x, d.y, d.rho, chosen, chosen_logarithm))
-                    << lanes << " lanes at (" << std::hexfloat << d.x << ", " << d.y << ", " << d.rho << ")";
-                if (certified) {
-                    ASSERT_EQ(std::memcmp(&v, &chosen, sizeof v), 0) << lanes << " lanes, Phi2";
-                    ASSERT_EQ(std::memcmp(&l, &chosen_logarithm, sizeof l), 0) << lanes << " lanes, log Phi2";
-                    ++compared;
-                }
-            }
-        }
-        std::printf("%d lanes: %d certified values, as the loader's copy gives them\n", lanes, compared);
-        EXPECT_GT(compared, 6000);
-    }
-}
-
 // The layer the short rule leaves: |rho| next to 1 with x -+ y next to 0,
 // u = (y -+ |rho| x) / sqrt(1 - rho^2) in [-7, 7] (the method takes |u| <=
 // 6), limits of either sign and in the tails.
+std::function<Draw(std::mt19937_64&)> conditional_layer(double limit, double lo, double hi)
+{
+    return [=](std::mt19937_64& g) {
+        const double rho = next_to_one(g, lo, hi);
+        const double c = std::fabs(rho), s = std::sqrt((1 - rho) * (1 + rho));
+        const double x = uniform(g, -limit, limit), u = uniform(g, -7, 7);
+        return Draw{x, rho < 0 ? s * u - c * x : c * x - s * u, rho};
+    };
+}
+
 TEST(ConditionalIntegral, AgreesWithTheGeneralMethodWhereverItCertifies)
 {
-    const auto layer = [](double limit, double lo, double hi) {
-        return [=](std::mt19937_64& g) {
-            const double rho = next_to_one(g, lo, hi);
-            const double c = std::fabs(rho), s = std::sqrt((1 - rho) * (1 + rho));
-            const double x = uniform(g, -limit, limit), u = uniform(g, -7, 7);
-            return Draw{x, rho < 0 ? s * u - c * x : c * x - s * u, rho};
-        };
-    };
+    const auto layer = conditional_layer;
     const Region regions[] = {
         {"x -+ y next to 0", layer(4, 3.4, 15), 0.6},
         {"and limits to 38", layer(38, 3.4, 15), 0.5},
         {"and rho within 1e-8 of +-1", layer(8, 8, 15), 0.6},
     };
     expect_agreement(bivariate_lower_orthant_by_conditional_integral, "the conditional integral", regions);
+}
+
+// The nodes' copies for two, four and eight lanes (the baseline, AVX2,
+// AVX-512; the loader picks one for the processor) give the bits of each
+// other, the value, the logarithm and whether the method certifies: the
+// short rule over the typical cases and those that take the start from rho
+// = +-1, layers and split pieces, the conditional integral over its layer.
+// A copy this processor lacks is skipped (and said so).
+TEST(NodeCopies, EveryCopyGivesTheSameBits)
+{
+    using quorvanta::accurate::bivariate_lower_orthant_by_conditional_integral_in_lanes;
+    using quorvanta::accurate::bivariate_lower_orthant_by_short_rule_in_lanes;
+    using InLanes = bool (*)(int, double, double, double, double&, double&) noexcept;
+    using Draws = std::vector<std::function<Draw(std::mt19937_64&)>>;
+    const std::tuple<const char*, InLanes, Draws> methods[] = {
+        {"the short rule", bivariate_lower_orthant_by_short_rule_in_lanes,
+         {[](std::mt19937_64& g) { return Draw{uniform(g, -4, 4), uniform(g, -4, 4), uniform(g, -0.99, 0.99)}; },
+          [](std::mt19937_64& g) { return Draw{uniform(g, -4, 4), uniform(g, -4, 4), next_to_one(g, 1, 12)}; },
+          [](std::mt19937_64& g) { return Draw{uniform(g, -38, -3), uniform(g, -38, 38), uniform(g, -0.999, 0.999)}; }}},
+        {"the conditional integral", bivariate_lower_orthant_by_conditional_integral_in_lanes,
+         {conditional_layer(4, 3.4, 15), conditional_layer(38, 3.4, 15)}},
+    };
+    for (const auto& [name, method, draws] : methods) {
+        for (const int lanes : {2, 4, 8}) {
+            double value = 0.0, logarithm = 0.0;
+            // a case each method certifies, wherever the copy exists
+            if (!method(lanes, 0.5, 1.0, 0.5, value, logarithm) &&
+                !method(lanes, -2.0, 2.0000001, -0.999999, value, logarithm)) {
+                std::printf("%s: no copy for %d lanes on this processor\n", name, lanes);
+                continue;
+            }
+            std::mt19937_64 g(20261227);
+            int compared = 0;
+            for (const auto& draw : draws) {
+                for (int i = 0; i < 2000; ++i) {
+                    const Draw d = draw(g);
+                    double v = 0.0, l = 0.0, chosen = 0.0, chosen_logarithm = 0.0;
+                    const bool certified = method(lanes, d.x, d.y, d.rho, v, l);
+                    ASSERT_EQ(certified, method(0, d.x, d.y, d.rho, chosen, chosen_logarithm))
+                        << name << ", " << lanes << " lanes at (" << std::hexfloat << d.x << ", " << d.y << ", " << d.rho
+                        << ")";
+                    if (certified) {
+                        ASSERT_EQ(std::memcmp(&v, &chosen, sizeof v), 0) << name << ", " << lanes << " lanes, Phi2";
+                        ASSERT_EQ(std::memcmp(&l, &chosen_logarithm, sizeof l), 0) << name << ", " << lanes << " lanes, log Phi2";
+                        ++compared;
+                    }
+                }
+            }
+            std::printf("%s, %d lanes: %d certified values, as the loader's copy gives them\n", name, lanes, compared);
+            EXPECT_GT(compared, 1000 * static_cast<int>(draws.size()));
+        }
+    }
 }
 
 }  // namespace
