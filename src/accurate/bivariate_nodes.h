@@ -163,6 +163,23 @@ constexpr PaddedRule padded_rule = [] {
     return rule;
 }();
 
+// The Kronrod sum over a piece of the given length from the nodes' terms
+// (the integrand times the Kronrod weight), in the nodes' order, and |G -
+// K| from the integrand's values f.
+inline void sum_the_rules(const double* term_hi, const double* term_lo, const double* f, DoublePair length,
+                          DoublePair& kronrod, double& error)
+{
+    DoublePair sum = dd::of(0.0);
+    double gauss = 0.0;
+    for (int j = 0; j < kronrod_nodes; ++j) {
+        sum = dd::add(sum, DoublePair{term_hi[j], term_lo[j]});
+        gauss += kronrod_rule[j].gauss_weight * f[j];
+    }
+    kronrod = dd::multiply(sum, length);
+    const double difference_of_rules = gauss * length.hi - kronrod.hi;
+    error = difference_of_rules < 0.0 ? -difference_of_rules : difference_of_rules;
+}
+
 // The Kronrod and Gauss sums over one piece (its bound is the caller's),
 // W nodes at a time for the exponentials.  Stage by stage over all the nodes, each stage's values
 // in arrays of high and of low parts, so that the nodes' long chains of
@@ -227,15 +244,7 @@ void piece_sums(const ShortRule& rule, Piece& piece)
         plus_hi[j] = term.hi;
         plus_lo[j] = term.lo;
     }
-    DoublePair kronrod = dd::of(0.0);
-    double gauss = 0.0;
-    for (int j = 0; j < kronrod_nodes; ++j) {
-        kronrod = dd::add(kronrod, DoublePair{plus_hi[j], plus_lo[j]});
-        gauss += kronrod_rule[j].gauss_weight * f_hi[j];
-    }
-    piece.kronrod = dd::multiply(kronrod, piece.length);
-    const double difference_of_rules = gauss * piece.length.hi - piece.kronrod.hi;
-    piece.error = difference_of_rules < 0.0 ? -difference_of_rules : difference_of_rules;
+    sum_the_rules(plus_hi, plus_lo, f_hi, piece.length, piece.kronrod, piece.error);
 }
 
 // The Kronrod sum of g exp(base) over [start, start + length] in w, and
@@ -306,15 +315,7 @@ bool conditional_sums(const Conditional& rule, DoublePair start, DoublePair leng
         term_hi[j] = term.hi;
         term_lo[j] = term.lo;
     }
-    DoublePair sum = dd::of(0.0);
-    double gauss = 0.0;
-    for (int j = 0; j < kronrod_nodes; ++j) {
-        sum = dd::add(sum, DoublePair{term_hi[j], term_lo[j]});
-        gauss += kronrod_rule[j].gauss_weight * e_hi[j];
-    }
-    kronrod = dd::multiply(sum, length);
-    const double difference_of_rules = gauss * length.hi - kronrod.hi;
-    error = difference_of_rules < 0.0 ? -difference_of_rules : difference_of_rules;
+    sum_the_rules(term_hi, term_lo, e_hi, length, kronrod, error);
     return true;
 }
 
