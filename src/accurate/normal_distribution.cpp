@@ -130,21 +130,6 @@ DoublePair mills_function(double z)
     return acc;
 }
 
-// F(z) in doubles alone, 0 <= z < 40: the same polynomial by Horner's
-// scheme, the heads' low parts left out.  Its error is below 2^-49 relative
-// (at most 13 terms, each rounding within a unit of 2^-53 of a partial sum
-// no larger than about 1.1 F, and the heads' low parts below 2^-53).
-double mills_function_double(double z)
-{
-    const MillsPolynomial& p = mills_table[mills_interval(z)];
-    const double t = z - p.z0;
-    double acc = mills_tail(p, t);
-    for (int k = 3; k >= 0; --k) {
-        acc = p.head_hi[k] + t * acc;
-    }
-    return acc;
-}
-
 // Q(z) as a double-double for 0 <= z < q_table_end (8.5), from Q's own
 // Taylor polynomial on the table's interval, with no exponential: the
 // interval's point z0, t = z - z0 (exact, as for F), and
@@ -240,8 +225,8 @@ bool upper_tail_fast(double x, double& result)
         const double lo = quorvanta::extended::choose(lower, complement.lo, q.lo);
         return quorvanta::extended::round_if_ends_agree(hi, lo, hi * 0x1p-68, result);
     }
-    if (x < 0 && z > 8.3) {
-        result = 1.0;  // Q(8.3) < 2^-54: 1 - Q rounds to 1
+    if (x < 0) {
+        result = 1.0;  // z >= 8.5, Q(8.3) < 2^-54: 1 - Q rounds to 1
         return true;
     }
     DoublePair factor{};
@@ -249,24 +234,7 @@ bool upper_tail_fast(double x, double& result)
     if (!(z < 37.5) || !gaussian_factor(z, factor, scale)) {
         return false;
     }
-    if (x < 0 && z >= 5.0) {
-        // 1 - Q(z) with Q(z) <= Q(5) < 2^-21.7: Q in doubles (F within
-        // 2^-49, the factor's high part within 2^-52, the product's
-        // rounding) is within 2^-48 relative, 2^-69.7 of the result, far
-        // inside the rounding test's 2^-66; the subtraction is exact as a
-        // pair.
-        const double q = mills_function_double(z) * factor.hi * quorvanta::extended::power_of_two(scale);
-        const DoublePair complement = two_sum(1.0, -q);
-        return round_scaled(complement, 0, result);
-    }
-    const DoublePair tail = dd::multiply(mills_function(z), factor);
-    if (x >= 0) {
-        return round_scaled(tail, scale, result);
-    }
-    // 1 - Q(z); z <= 8.3 keeps Q(z) normal after the scaling.
-    const double step = quorvanta::extended::power_of_two(scale);
-    const DoublePair complement = two_sum(1.0, -(tail.hi * step));
-    return round_scaled(fast_two_sum(complement.hi, complement.lo - tail.lo * step), 0, result);
+    return round_scaled(dd::multiply(mills_function(z), factor), scale, result);
 }
 
 // The double nearest to hi + lo (negative, normal) when every value within
