@@ -32,6 +32,7 @@ set(QUORVANTA_ACCURATE_SOURCES
   ${PROJECT_SOURCE_DIR}/src/accurate/owens_t.cpp
   ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_general.cpp
   ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_short_rule.cpp
+  ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_nodes.cpp
   ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_nodes_avx2.cpp
   ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_nodes_avx512.cpp
   ${PROJECT_SOURCE_DIR}/src/accurate/bivariate_conditional.cpp

@@ -45,55 +45,18 @@ namespace {
 
 constexpr int most_conditional_pieces = 16;
 
-// The sums over one piece for two lanes, the baseline's copy.
-bool take_conditional_baseline(const Conditional& rule, DoublePair start, DoublePair length, DoublePair& kronrod,
-                               double& error) noexcept
-{
-    return conditional_sums<2>(rule, start, length, kronrod, error);
-}
-
-using TakeConditional = bool (*)(const Conditional&, DoublePair, DoublePair, DoublePair&, double&) noexcept;
-
 }  // namespace
-
-// As take_piece's (bivariate_short_rule.cpp): the loader chooses the copy
-// for the widest lanes the processor has, once; every copy gives the same
-// bits.
-#if QUORVANTA_NODES_IN_AVX2
-extern "C" {
-TakeConditional quorvanta_choose_take_conditional();
-QUORVANTA_BEFORE_RELOCATION TakeConditional quorvanta_choose_take_conditional()
-{
-    return widest_copy<TakeConditional>(take_conditional_baseline, take_conditional_avx2, take_conditional_avx512);
-}
-}
-
-bool take_conditional(const Conditional& rule, DoublePair start, DoublePair length, DoublePair& kronrod,
-                      double& error) noexcept __attribute__((ifunc("quorvanta_choose_take_conditional")));
-#else
-bool take_conditional(const Conditional& rule, DoublePair start, DoublePair length, DoublePair& kronrod,
-                      double& error) noexcept
-{
-    return take_conditional_baseline(rule, start, length, kronrod, error);
-}
-#endif
 
 bool by_conditional_integral(double x, double y, double rho, Scaled& value, int lanes)
 {
-#if QUORVANTA_NODES_IN_AVX2
-    const TakeConditional take = copy_for<TakeConditional>(lanes, take_conditional, take_conditional_baseline,
-                                                           take_conditional_avx2, take_conditional_avx512);
-#else
-    const TakeConditional take =
-        copy_for<TakeConditional>(lanes, take_conditional, take_conditional_baseline, nullptr, nullptr);
-#endif
-    if (take == nullptr) {
-        return false;
-    }
     const double size = rho < 0.0 ? -rho : rho;
     const double magnitude = (x < 0.0 ? -x : x) > (y < 0.0 ? -y : y) ? (x < 0.0 ? -x : x) : (y < 0.0 ? -y : y);
     // x = -+y itself is the short rule's, in one smooth piece from the end.
     if (!(size >= 1.0 - 0x1p-11 && size < 1.0) || !(magnitude <= 0x1p20) || x == (rho < 0.0 ? -y : y)) {
+        return false;
+    }
+    const TakeConditional take = node_copies(lanes).conditional;
+    if (take == nullptr) {
         return false;
     }
     Conditional rule{};

@@ -1,16 +1,18 @@
-// The nodes of the bivariate short rule's pieces (bivariate_short_rule.cpp
-// has the method): the 21-point Kronrod sum and its embedded Gauss sum
-// over one piece, stage by stage over all the nodes, with the nodes'
-// exponentials W at a time in lanes (lanes.h).
+// The nodes of the bivariate functions' 21-point Kronrod pieces, for the
+// short rule and the conditional integral (bivariate_short_rule.cpp and
+// bivariate_conditional.cpp have the methods): the Kronrod sum and its
+// embedded Gauss sum over one piece, stage by stage over all the nodes in
+// vectors, with the nodes' exponentials W at a time in lanes (lanes.h).
 //
-// Included by bivariate_short_rule.cpp, for two lanes (the baseline's
-// registers), by bivariate_nodes_avx2.cpp, for four in AVX2, and by
-// bivariate_nodes_avx512.cpp, for eight in AVX-512.  Apart
-// from the two types and the two entries declared first, everything here
-// has internal linkage, so that each file compiles it for its own
-// instruction set; an includer that switches the target includes
-// bivariate_scaled.h before it does, so that no inline function shared
-// with the rest of the family is compiled for AVX2.
+// The sums are compiled in bivariate_nodes.cpp for two lanes (the
+// baseline's registers), in bivariate_nodes_avx2.cpp for four and in
+// bivariate_nodes_avx512.cpp for eight; bivariate_nodes.cpp also has the
+// loader's choice among them.  The methods' files include this header for
+// the types and entries declared first; everything after them has internal
+// linkage, so that each file compiles it for its own instruction set, and
+// a file that switches the target includes bivariate_scaled.h before it
+// does, so that no inline function shared with the rest of the family is
+// compiled for AVX or AVX-512.
 #ifndef QUORVANTA_ACCURATE_BIVARIATE_NODES_H
 #define QUORVANTA_ACCURATE_BIVARIATE_NODES_H
 
@@ -19,7 +21,6 @@
 
 #include "bivariate_scaled.h"
 #include "lanes.h"
-#include "processor.h"
 
 // Where the nodes have copies in AVX2 and AVX-512, one chosen once by the
 // dynamic loader (an indirect function): x86-64 ELF targets.
@@ -61,13 +62,22 @@ struct Conditional {
 };
 
 // The sums over one piece, of the short rule (bivariate_short_rule.cpp)
-// and of the conditional integral (bivariate_conditional.cpp): the copy
-// for the widest lanes the processor has, chosen by the loader.  The
+// and of the conditional integral (bivariate_conditional.cpp); the
 // conditional's is false where a node's exponent leaves the range of the
 // sum.
-void take_piece(const ShortRule& rule, Piece& piece) noexcept;
-bool take_conditional(const Conditional& rule, DoublePair start, DoublePair length, DoublePair& kronrod,
-                      double& error) noexcept;
+using TakePiece = void (*)(const ShortRule& rule, Piece& piece) noexcept;
+using TakeConditional = bool (*)(const Conditional& rule, DoublePair start, DoublePair length, DoublePair& kronrod,
+                                 double& error) noexcept;
+struct NodeCopies {
+    TakePiece piece;
+    TakeConditional conditional;
+};
+
+// The copies of the sums (bivariate_nodes.cpp): for lanes 0 the ones the
+// loader chose, for the widest lanes the processor has; for 2, 4 or 8 that
+// copy, for the tests that hold the copies against each other; null where
+// this processor has none.
+NodeCopies node_copies(int lanes) noexcept;
 
 // The copies in AVX2 and in AVX-512 (bivariate_nodes_avx2.cpp,
 // bivariate_nodes_avx512.cpp), where QUORVANTA_NODES_IN_AVX2.
@@ -104,31 +114,24 @@ inline void exp_lanes(const double* x, const double* x_lo, double* hi, double* l
     Lanes v, v_lo;
     std::memcpy(&v, x, sizeof v);
     std::memcpy(&v_lo, x_lo, sizeof v_lo);
-    const LaneMask large = both_signs ? (LaneMask)(quorvanta::lanes::magnitude(v) >= splat<Lanes>(0x1p-50))
-                                      : (LaneMask)(v <= splat<Lanes>(-0x1p-50));
-    const LaneMask usual = large & (LaneMask)(v > splat<Lanes>(-700.0)) & (LaneMask)(v < splat<Lanes>(700.0));
+    const LaneMask above = (LaneMask)(v > splat<Lanes>(-700.0));
+    const LaneMask usual = both_signs ? (LaneMask)(quorvanta::lanes::magnitude(v) >= splat<Lanes>(0x1p-50)) & above &
+                                            (LaneMask)(v < splat<Lanes>(700.0))
+                                      : (LaneMask)(v <= splat<Lanes>(-0x1p-50)) & above;
     const Lanes a = quorvanta::lanes::select(usual, v, splat<Lanes>(-1.0));
-    const Lanes shifted = steps::exp_shifted(a);
-    const Lanes nd = shifted - splat<Lanes>(0x1.8p52);
-    // The low bits of shifted hold n + 2^51; j = n mod 64 picks the table
-    // rows, and ((n - j) << 46) + (1023 << 52) is the exponent field of
-    // 2^((n - j)/64) (the shift pushes the rest out).
-    const LaneMask n_bits = (LaneMask)shifted;
-    const LaneMask above_j = (LaneMask)splat<Lanes>(__builtin_bit_cast(double, ~63ull));
-    const LaneMask one = (LaneMask)splat<Lanes>(1.0);
-    const Lanes scale = (Lanes)(((n_bits & above_j) << 46) + one);
+    const steps::LaneReduction<Lanes> reduction = steps::exp_reduction(a);
     Lanes t_hi, t_lo, t_high, t_low;
     for (int i = 0; i < W; ++i) {
-        const auto row = static_cast<std::size_t>(n_bits[i] & 63);
+        const auto row = static_cast<std::size_t>(reduction.n_bits[i] & 63);
         t_hi[i] = exp2_j64[row].hi;
         t_lo[i] = exp2_j64[row].lo;
         t_high[i] = exp2_j64_split[row].high;
         t_low[i] = exp2_j64_split[row].low;
     }
-    const steps::Pair<Lanes> y = steps::exp_fast(a, nd, t_hi, t_lo, t_high, t_low);
+    const steps::Pair<Lanes> y = steps::exp_fast(a, reduction.nd, t_hi, t_lo, t_high, t_low);
     const steps::Pair<Lanes> value = steps::fast_two_sum(y.hi, y.lo + y.hi * v_lo);
-    const Lanes value_hi = value.hi * scale;
-    const Lanes value_lo = value.lo * scale;
+    const Lanes value_hi = value.hi * reduction.scale;
+    const Lanes value_lo = value.lo * reduction.scale;
     std::memcpy(hi, &value_hi, sizeof value_hi);
     std::memcpy(lo, &value_lo, sizeof value_lo);
     if (quorvanta::lanes::any(~usual)) {
@@ -144,10 +147,10 @@ inline void exp_lanes(const double* x, const double* x_lo, double* hi, double* l
 }
 
 // The rule's nodes and Kronrod weights as arrays of a whole number of
-// vectors of two or four, so that the loops over the nodes have no odd
+// vectors of two, four or eight, so that the loops over the nodes have no odd
 // node left to take alone: the padding is a node at the middle of the
 // piece, of weight 0, computed and not used.
-constexpr int padded_nodes = (kronrod_nodes + 3) / 4 * 4;
+constexpr int padded_nodes = (kronrod_nodes + 7) / 8 * 8;
 struct PaddedRule {
     double node[padded_nodes];
     double weight_hi[padded_nodes];
@@ -180,11 +183,11 @@ inline void sum_the_rules(const double* term_hi, const double* term_lo, const do
     error = difference_of_rules < 0.0 ? -difference_of_rules : difference_of_rules;
 }
 
-// The Kronrod and Gauss sums over one piece (its bound is the caller's),
-// W nodes at a time for the exponentials.  Stage by stage over all the nodes, each stage's values
-// in arrays of high and of low parts, so that the nodes' long chains of
-// dependent operations overlap and the compiler may take two or four nodes
-// in one vector register: each node sees the same operations in the same
+// The Kronrod and Gauss sums over one piece of the short rule (its bound
+// is the caller's).  Stage by stage over all the nodes, each stage's
+// values in arrays of high and of low parts, so that the nodes' long
+// chains of dependent operations overlap and the compiler takes W nodes in
+// one vector register: each node sees the same operations in the same
 // order as in one loop over the nodes, so the bits are the same.
 template <int W>
 void piece_sums(const ShortRule& rule, Piece& piece)
@@ -317,38 +320,6 @@ bool conditional_sums(const Conditional& rule, DoublePair start, DoublePair leng
     }
     sum_the_rules(term_hi, term_lo, e_hi, length, kronrod, error);
     return true;
-}
-
-// The copy of a piece's sums for the widest lanes this processor has, of
-// the three given (for the loader's resolvers, which run while it
-// relocates the library: inline, and without instrumentation).
-template <class F>
-QUORVANTA_BEFORE_RELOCATION inline F widest_copy(F two, F four, F eight)
-{
-    const int lanes = quorvanta::processor::widest_lanes();
-    return lanes == 8 ? eight : lanes == 4 ? four : two;
-}
-
-// The copy for lanes, for the tests that hold the copies against each
-// other: 0 the loader's choice, 2, 4 or 8 that copy, nullptr where this
-// processor has none.
-template <class F>
-inline F copy_for(int lanes, F chosen, F two, F four, F eight)
-{
-    if (lanes == 0) {
-        return chosen;
-    }
-    if (lanes == 2) {
-        return two;
-    }
-    const int widest = QUORVANTA_NODES_IN_AVX2 ? quorvanta::processor::widest_lanes() : 2;
-    if (lanes == 4 && widest >= 4) {
-        return four;
-    }
-    if (lanes == 8 && widest >= 8) {
-        return eight;
-    }
-    return nullptr;
 }
 
 }  // namespace

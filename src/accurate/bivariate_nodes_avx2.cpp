@@ -1,10 +1,10 @@
-// The short rule's nodes in AVX2 on x86-64 (four lanes; bivariate_nodes.h
-// has the arithmetic), without FMA, which the family never uses; the
-// dynamic loader chooses this copy where the processor has AVX2
-// (bivariate_short_rule.cpp).  Every header shared with the rest of the
-// family is included before the target is switched, so that no inline
-// function of theirs is compiled for AVX2 here; the nodes' own (lanes.h,
-// bivariate_nodes.h), internal to each file, come after.
+// The short rule's and the conditional integral's nodes in AVX2 on
+// x86-64 (four lanes; bivariate_nodes.h has the arithmetic), without FMA,
+// which the family never uses; the dynamic loader chooses this copy where
+// the processor has AVX2 (bivariate_nodes.cpp).  Every header shared with
+// the rest of the family is included before the target is switched, so
+// that no inline function of theirs is compiled for AVX2 here; the nodes'
+// own (lanes.h, bivariate_nodes.h), internal to each file, come after.
 #include <cstddef>
 #include <cstring>
 

@@ -1,9 +1,10 @@
-// The short rule's nodes in AVX-512 on x86-64 (eight lanes; bivariate_nodes.h
-// has the arithmetic), without FMA, which the family never uses; the
-// dynamic loader chooses this copy where the processor has AVX-512F and
-// the system saves its registers (bivariate_short_rule.cpp).  As in
-// bivariate_nodes_avx2.cpp, every header shared with the rest of the
-// family is included before the target is switched.
+// The short rule's and the conditional integral's nodes in AVX-512 on
+// x86-64 (eight lanes; bivariate_nodes.h has the arithmetic), without FMA,
+// which the family never uses; the dynamic loader chooses this copy where
+// the processor has AVX-512F and the system saves its registers
+// (bivariate_nodes.cpp).  As in bivariate_nodes_avx2.cpp, every header
+// shared with the rest of the family is included before the target is
+// switched.
 #include <cstddef>
 #include <cstring>
 

@@ -125,50 +125,14 @@ int cut_into_layers(const ShortRule& rule, const Piece& piece, Piece* out, int r
     return made;
 }
 
-void take_piece_baseline(const ShortRule& rule, Piece& piece) noexcept { piece_sums<2>(rule, piece); }
-
 }  // namespace
-
-// On x86-64 ELF targets the dynamic loader chooses take_piece's copy once,
-// when it loads the library (an indirect function: the choice is the
-// loader's, no state of the library's own): AVX-512's eight lanes, or
-// AVX2's four, where the processor and the system have them, else the
-// baseline's two; elsewhere it is the baseline's.  Each lane sees the same
-// operations in every copy, so the bits are the same.
-using TakePiece = void (*)(const ShortRule&, Piece&) noexcept;
-
-#if QUORVANTA_NODES_IN_AVX2
-
-// The resolver runs while the loader relocates the library, so it calls
-// nothing through the library's tables (processor.h's test is inline) and
-// has no instrumentation.  With C linkage, so that the attribute below can
-// name it; hidden, as every symbol of the library that is not an export.
-extern "C" {
-TakePiece quorvanta_choose_take_piece();
-QUORVANTA_BEFORE_RELOCATION TakePiece quorvanta_choose_take_piece()
-{
-    return widest_copy<TakePiece>(take_piece_baseline, take_piece_avx2, take_piece_avx512);
-}
-}
-
-void take_piece(const ShortRule& rule, Piece& piece) noexcept __attribute__((ifunc("quorvanta_choose_take_piece")));
-#else
-void take_piece(const ShortRule& rule, Piece& piece) noexcept { take_piece_baseline(rule, piece); }
-#endif
 
 bool by_short_rule(double x, double y, double rho, bool from_end, Scaled& value, int lanes)
 {
-#if QUORVANTA_NODES_IN_AVX2
-    const TakePiece take = copy_for<TakePiece>(lanes, take_piece, take_piece_baseline, take_piece_avx2, take_piece_avx512);
-#else
-    const TakePiece take = copy_for<TakePiece>(lanes, take_piece, take_piece_baseline, nullptr, nullptr);
-#endif
-    if (take == nullptr) {
-        return false;
-    }
     const double magnitude = y < 0.0 ? -y : y;
     const double size = rho < 0.0 ? -rho : rho;
-    if (!(magnitude <= 0x1p20) || !(size >= 0x1p-500)) {
+    const TakePiece take = node_copies(lanes).piece;
+    if (!(magnitude <= 0x1p20) || !(size >= 0x1p-500) || take == nullptr) {
         return false;
     }
     ShortRule rule{x, 2.0 * y, rho < 0.0 ? -1.0 : 1.0, from_end, {0.0, 0.0}, -1.0};

@@ -70,16 +70,10 @@ struct LaneElementary {
     // exp(x) for x in [-700, 0], lane by lane, as quorvanta::portable::exp.
     static V exp(V x)
     {
-        const V shifted = steps::exp_shifted(x);
-        const V nd = shifted - splat(0x1.8p52);
-        // The bits of shifted are those of 1.5 * 2^52 plus n.  j = n mod 64
-        // picks the table rows; 2^q, q = (n - j)/64, has the exponent field
-        // q + 1023, which ((n - j) << 46) + (1023 << 52) forms in the 64-bit
-        // lanes (the shift pushes the bits of 1.5 * 2^52 out).
-        const M n_bits = bits(shifted);
-        const M exponent_one = (M)splat(__builtin_bit_cast(double, 0x3FF0000000000000ull));
-        const M above_j = (M)splat(__builtin_bit_cast(double, ~63ull));
-        const V scale = from_bits(((n_bits & above_j) << 46) + exponent_one);
+        const steps::LaneReduction<V> reduction = steps::exp_reduction(x);
+        const V nd = reduction.nd;
+        const M n_bits = reduction.n_bits;
+        const V scale = reduction.scale;
         const void* rows[W];
         const void* splits[W];
         for (int i = 0; i < W; ++i) {

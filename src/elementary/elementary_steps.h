@@ -79,6 +79,29 @@ inline T exp_shifted(T x)
     return x * inverse_ln2_64 + 0x1.8p52;
 }
 
+// The reduction in lanes (V a vector of doubles): n as the double nd, the
+// bits of the shifted sum, whose low six hold j = n mod 64 (the table
+// rows), and 2^q, q = (n - j)/64, whose exponent field q + 1023 is
+// ((n - j) << 46) + (1023 << 52) in the 64-bit lanes (the shift pushes the
+// bits of 1.5 * 2^52 out).
+template <class V>
+struct LaneReduction {
+    V nd;
+    quorvanta::lanes::MaskOf<V> n_bits;
+    V scale;
+};
+
+template <class V>
+inline LaneReduction<V> exp_reduction(V x)
+{
+    using M = quorvanta::lanes::MaskOf<V>;
+    const V shifted = exp_shifted(x);
+    const M n_bits = (M)shifted;
+    const M above_j = (M)quorvanta::lanes::splat<V>(__builtin_bit_cast(double, ~63ull));
+    const M exponent_one = (M)quorvanta::lanes::splat<V>(1.0);
+    return {shifted - quorvanta::lanes::splat<V>(0x1.8p52), n_bits, (V)(((n_bits & above_j) << 46) + exponent_one)};
+}
+
 // exp(x) / 2^q = hi + lo within 2^-66.5 (2^-64.4 in a directed rounding
 // mode), given n as the double nd, n = 64q + j, and the table row of j:
 // 2^(j/64) = t_hi + t_lo, t_hi split as t_high + t_low.

@@ -3,8 +3,8 @@
 // Each lane is an ordinary IEEE 754 double, so an operation on a vector
 // gives in each lane exactly what the same operation on that lane alone
 // gives: +, -, *, / and the square root are each one rounded binary64
-// operation per lane, in SSE2 (two lanes) and AVX (four) on x86-64, in NEON
-// on aarch64 and in simd128 on WebAssembly.  The compilers' generic vector
+// operation per lane, in SSE2 (two lanes), AVX (four) and AVX-512 (eight)
+// on x86-64, in NEON on aarch64 and in simd128 on WebAssembly.  The compilers' generic vector
 // types spell them once for every target; a target without a vector unit
 // runs the lanes one after the other, with the same results.
 //
@@ -71,9 +71,11 @@ struct Width<8> {
 };
 
 // The helpers have internal linkage, so that each file compiles them for
-// its own instruction set, never sharing one out-of-line copy: four lanes
-// exist only in batch_avx2.cpp, which includes this header where it has
-// switched to AVX2 (their blend and sign-mask instructions are AVX's).
+// its own instruction set, never sharing one out-of-line copy: four and
+// eight lanes exist only in the files that include this header where they
+// have switched to AVX2 or AVX-512 (batch_avx2.cpp, the accurate family's
+// bivariate_nodes_avx2.cpp and bivariate_nodes_avx512.cpp; the blend and
+// sign-mask instructions of four lanes are AVX's).
 namespace {
 
 // The mask type of a vector of doubles.

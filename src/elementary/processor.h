@@ -1,8 +1,8 @@
 // What the processor and the operating system offer beyond the baseline,
 // for the code that has wider copies: the batch entries' four lanes in
-// AVX2 (batch.cpp), and the accurate family's short-rule nodes in AVX2 and
+// AVX2 (batch.cpp), and the accurate family's bivariate nodes in AVX2 and
 // AVX-512, whose copy the dynamic loader chooses when it loads the library
-// (bivariate_short_rule.cpp).
+// (bivariate_nodes.cpp).
 #ifndef QUORVANTA_ELEMENTARY_PROCESSOR_H
 #define QUORVANTA_ELEMENTARY_PROCESSOR_H
 
