@@ -104,10 +104,15 @@ void wide_phi(mpfr_t out, double x, bool upper = false)
 }
 
 // |got - exact| in units in the last place of the exact value rounded (of
-// 2^-1074 where it is subnormal).
+// 2^-1074 where it is subnormal); where the exact value lies beyond the
+// doubles and rounds to an infinity, 0 for that infinity and infinity for
+// anything else.
 double units_off(double got, const mpfr_t exact)
 {
     const double nearest = mpfr_get_d(exact, MPFR_RNDN);
+    if (std::isinf(nearest)) {
+        return got == nearest ? 0.0 : HUGE_VAL;
+    }
     const double unit = std::ldexp(1.0, std::ilogb(std::fmax(std::fabs(nearest), 0x1p-1022)) - 52);
     Wide difference;
     mpfr_set_d(difference.v, got, MPFR_RNDN);
