@@ -1,7 +1,8 @@
-"""Writes the add-in's interface (IDL) and its function descriptions for
-Calc (CalcAddIns.xcu) from the table of worksheet functions, in English
-and in the languages of the catalogue's translations.json (the Function
-Wizard shows the office's language, English where it has none).
+"""Writes the add-in's interface (IDL), the compiled component's methods
+(quorvanta_methods.inc) and the function descriptions for Calc
+(CalcAddIns.xcu) from the table of worksheet functions, the descriptions
+in English and in the languages of the catalogue's translations.json (the
+Function Wizard shows the office's language, English where it has none).
 
     python3 generate.py OUTPUT_DIRECTORY
 """
@@ -17,17 +18,44 @@ IMPLEMENTATION = "org.quorvanta.calc.QuorvantaAddIn"
 
 
 def idl():
-    lines = ["// The worksheet functions of the Quorvanta add-in: every argument and",
-             "// result is a matrix of cells.",
+    lines = ["// The worksheet functions of the Quorvanta add-in: each method is one",
+             "// cell's call.",
              "module org { module quorvanta { module calc {",
              "interface XQuorvanta : com::sun::star::uno::XInterface {"]
     for f in quorvanta_calc.FUNCTIONS:
-        # A selector is an any, which Calc lets a formula leave out (it is
-        # then void: the upper tail) and passes a range as a matrix.
+        # A number is a double, for which Calc takes a range's cell in the
+        # formula's row or column (or calls once for each cell of an array
+        # formula) and converts cells as for its own functions.  A selector
+        # is an any, which Calc lets a formula leave out (it is then void:
+        # the upper tail).
         arguments = ", ".join(("[in] any %s" if a.kind == quorvanta_calc.SELECTOR else
-                               "[in] sequence< sequence< any > > %s") % a.name for a in f.arguments)
-        lines.append("    sequence< sequence< double > > %s(%s);" % (f.method, arguments))
+                               "[in] double %s") % a.name for a in f.arguments)
+        lines.append("    double %s(%s);" % (f.method, arguments))
     lines += ["};", "}; }; };", ""]
+    return "\n".join(lines)
+
+
+def methods():
+    """The compiled component's methods, one line each, inside its class:
+    the library's function on the arguments (the lower orthant at the
+    negated limits), the selector read by `selector`, the result through
+    `cell`."""
+    lines = ["// Written by calc/generate.py from the table of worksheet functions.", ""]
+    for f in quorvanta_calc.FUNCTIONS:
+        parameters = ", ".join(("const css::uno::Any& %s" if a.kind == quorvanta_calc.SELECTOR else "double %s")
+                               % a.name for a in f.arguments)
+        names = [a.name for a in f.arguments]
+        if f.negate:
+            names[0], names[1] = "-" + names[0], "-" + names[1]
+        call = "::%s(%s)" % (f.symbol, ", ".join("cut" if a.kind == quorvanta_calc.SELECTOR else n
+                                                  for a, n in zip(f.arguments, names)))
+        selectors = [a.name for a in f.arguments if a.kind == quorvanta_calc.SELECTOR]
+        if selectors:
+            body = "std::int32_t cut; return selector(%s, cut) ? cell(%s) : value_error();" % (selectors[0], call)
+        else:
+            body = "return cell(%s);" % call
+        lines.append("double SAL_CALL %s(%s) override { %s }" % (f.method, parameters, body))
+    lines.append("")
     return "\n".join(lines)
 
 
@@ -92,6 +120,8 @@ def main():
         f.write(idl())
     with open(os.path.join(directory, "CalcAddIns.xcu"), "w") as f:
         f.write(xcu())
+    with open(os.path.join(directory, "quorvanta_methods.inc"), "w") as f:
+        f.write(methods())
 
 
 if __name__ == "__main__":

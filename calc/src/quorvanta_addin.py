@@ -1,9 +1,10 @@
-"""The Quorvanta add-in component for LibreOffice Calc.
+"""The Quorvanta add-in component for LibreOffice Calc, in Python, for the
+platforms that have no compiled component.
 
 Calc finds the worksheet functions through the interface
 org.quorvanta.calc.XQuorvanta and the descriptions in CalcAddIns.xcu; each
-method takes its arguments as matrices of cell values and returns a matrix
-of results (see quorvanta_calc in pythonpath/, which does the work).
+method is one cell's call (see quorvanta_calc in pythonpath/, which does
+the work).
 """
 import os
 
@@ -21,8 +22,8 @@ _LIBRARY = quorvanta_calc.Library(os.path.dirname(os.path.abspath(__file__)))
 
 
 def _method(sheet_function):
-    def call(self, *matrices):
-        return quorvanta_calc.evaluate(_LIBRARY.function(sheet_function), sheet_function, matrices)
+    def call(self, *arguments):
+        return _LIBRARY.function(sheet_function)(*arguments)
     call.__name__ = sheet_function.method
     return call
 

@@ -1,7 +1,9 @@
 """The extension in LibreOffice Calc itself: installed with unopkg into a
 fresh profile, its worksheet functions typed into cells of headless Calc,
 every result compared bit for bit with the module and the accurate library
-called directly."""
+called directly.  Each test runs on the extension as shipped (the compiled
+component on this platform) and on the tests' build of it with the Python
+component, which the other platforms run."""
 import ctypes
 import math
 import os
@@ -62,9 +64,9 @@ def in_a_folder_only_root_enters(tmp_path_factory):
     os.chdir(before)
 
 
-@pytest.fixture(scope="module")
-def office():
-    o = Office(os.environ["QUORVANTA_OXT"])
+@pytest.fixture(scope="module", params=["compiled", "python"])
+def office(request):
+    o = Office(os.environ["QUORVANTA_OXT" if request.param == "compiled" else "QUORVANTA_PYTHON_OXT"])
     yield o
     expired = o.expired
     o.close()
@@ -143,13 +145,19 @@ def test_cell_formulas_and_array_formula_give_the_library_bits(sheet, name, case
     fill(s, cases)
     count = len(cases)
     formulas(s, "K", name, width, count)
-    arguments = ";".join("%s1:%s%d" % (COLUMNS[j], COLUMNS[j], count) for j in range(width))
+    # A selector has no one value in a range of many cells, so the array
+    # formula gives it as one value (the upper tail).
+    selectors = [j for j, a in enumerate(BY_NAME[name].arguments) if a.kind == "selector"]
+    arguments = ";".join("1" if j in selectors else "%s1:%s%d" % (COLUMNS[j], COLUMNS[j], count)
+                         for j in range(width))
     s.getCellRangeByName("L1:L%d" % count).setArrayFormula("=%s(%s)" % (name, arguments))
     document.calculateAll()
     rows = inputs(s, width, count)
-    # Cells whose results are not finite numbers hold Calc's #NUM!.
-    finite = [i for i, row in enumerate(rows) if math.isfinite(expected(name, row))]
     for column in "KL":
+        if column == "L":
+            rows = [tuple(1.0 if j in selectors else v for j, v in enumerate(row)) for row in rows]
+        # Cells whose results are not finite numbers hold Calc's #NUM!.
+        finite = [i for i, row in enumerate(rows) if math.isfinite(expected(name, row))]
         values = column_values(s, column, count)
         assert_module_bits(name, [rows[i] for i in finite], [values[i] for i in finite])
         for i in set(range(count)) - set(finite):
@@ -196,9 +204,11 @@ def test_bad_cells_give_error_values_and_good_ones_the_module_value(sheet):
     s.getCellRangeByName("K2").setString("one")
     s.getCellRangeByName("C1:C3").setArrayFormula("=BIVNOR(K1:K3;1;0.5)")  # text and empty inside a range
     s.getCellRangeByName("D1:D3").setArrayFormula("=BIVNOR(A1:A3;1;0.5)")  # an error cell inside a range
+    s.getCellRangeByName("G1:G3").setArrayFormula("=NORM.S.DIST(A1:A3;1)")  # the built-in on the same range
     s.getCellRangeByName("H1:H3").setDataArray(((1.0,), (2.0,), (3.0,)))
     s.getCellRangeByName("I1:J2").setDataArray(((0.5, 1.0), (1.5, -0.25)))
     s.getCellRangeByName("E1:F3").setArrayFormula("=BIVNOR(H1:H3;I1:J2;0.5)")  # shapes 3x1 and 2x2
+    s.getCellRangeByName("M1:N3").setArrayFormula("=NORM.DIST(H1:H3;I1:J2;1;1)")  # the built-in's
     document.calculateAll()
 
     def error(cell):
@@ -224,11 +234,14 @@ def test_bad_cells_give_error_values_and_good_ones_the_module_value(sheet):
     # functions read it there.
     assert error("C2") == VALUE
     assert error("C3") == 0 and bits(value("C3")) == bits(NATIVE["BIVNOR"](0.0, 1.0, 0.5))
-    # Calc refuses a range with an error cell before the add-in sees it.
-    assert [error(c) for c in ("D1", "D2", "D3")] == [PARAMETERS] * 3
-    # Cells of the larger shape that the 3x1 range spreads to, and #N/A
-    # where the 2x2 range has no cell.
-    assert error("F3") == NA and error("E3") == NA
+    # Each cell of the range on its own, as for the built-in: the value,
+    # text's #VALUE! and the error cell's own error.
+    assert [error(c) for c in ("G1", "G2", "G3")] == [0, VALUE, DIV0]
+    assert [error(c) for c in ("D1", "D2", "D3")] == [0, VALUE, DIV0]
+    assert bits(value("D1")) == bits(NATIVE["BIVNOR"](1.0, 1.0, 0.5))
+    # Cells of the larger shape that the 3x1 range spreads to, and the
+    # built-in's error where the 2x2 range has no cell.
+    assert error("M3") != 0 and (error("E3"), error("F3")) == (error("M3"), error("N3"))
     assert bits(value("E1")) == bits(NATIVE["BIVNOR"](1.0, 0.5, 0.5))
     assert bits(value("F2")) == bits(NATIVE["BIVNOR"](2.0, -0.25, 0.5))
 
@@ -239,8 +252,8 @@ def test_cells_are_read_as_calcs_own_functions_read_them(sheet):
     error, so does NORM_CDF, and where it gives a value, NORM_CDF gives the
     library's at the number Calc reads (0 for an empty cell)."""
     document, s = sheet
-    contents = [None, "'0.5", "=TRUE()", "=DATE(2026;1;2)", "'abc", "'-1.25e-1", "' 2", '=""']
-    numbers = [0.0, 0.5, 1.0, 46024.0, None, -0.125, 2.0, 0.0]
+    contents = [None, "'0.5", "=TRUE()", "=DATE(2026;1;2)", "'abc", "'-1.25e-1", "' 2", '=""', "'2026-01-02"]
+    numbers = [0.0, 0.5, 1.0, 46024.0, None, -0.125, 2.0, None, 46024.0]
     for i, content in enumerate(contents):
         if content is not None:
             s.getCellRangeByName("A%d" % (i + 1)).setFormula(content)
@@ -258,18 +271,73 @@ def test_cells_are_read_as_calcs_own_functions_read_them(sheet):
             theirs = s.getCellRangeByName("%s%d" % (builtin, row))
             cell, orthant = (s.getCellRangeByName("%s%d" % (c, row)) for c in (ours, lower))
             where = "%r in %s" % (contents[i], "a range" if builtin == "D" else "one cell")
-            if contents[i] == '=""':
-                # Calc passes a formula's "" as it passes an empty cell: 0
-                # here, where its own functions give #VALUE!.
-                assert theirs.getError() != 0 and cell.getError() == 0, where
-                assert bits(cell.getValue()) == bits(NATIVE["NORM_CDF"](0.0)), where
-                continue
             assert (cell.getError() != 0) == (theirs.getError() != 0), where
             assert (orthant.getError() != 0) == (theirs.getError() != 0), where
             if theirs.getError() == 0:
                 assert number is not None, where
                 assert bits(cell.getValue()) == bits(NATIVE["NORM_CDF"](number)), where
                 assert bits(orthant.getValue()) == bits(NATIVE["BIVNOR"](-number, -number, 0.25)), where
+
+
+def test_a_range_where_one_value_is_expected_takes_the_formulas_own_row_or_column(sheet):
+    """Implicit intersection, as Calc's own functions do it: filled down
+    beside a column range, each row its own cell; beside a row range, each
+    column its own; outside the range's rows or columns the built-in's
+    error.  Inside an array formula, every cell."""
+    document, s = sheet
+    xs = [-1.5, -0.25, 0.0, 0.5, 2.75]
+    s.getCellRangeByName("A1:A5").setDataArray(tuple((x,) for x in xs))
+    s.getCellRangeByName("D10:H10").setDataArray((tuple(xs),))
+    for row in range(1, 8):
+        s.getCellRangeByName("B%d" % row).setFormula("=NORM_CDF($A$1:$A$5)")
+        s.getCellRangeByName("C%d" % row).setFormula("=NORM.S.DIST($A$1:$A$5;1)")
+        s.getCellRangeByName("E%d" % row).setFormula("=BVN_CDF($A$1:$A$5;0.5;0.25)")
+        s.getCellRangeByName("F%d" % row).setFormula("=ALNORM($A$1:$A$5;0)")
+    for column in "CDEFGHI":
+        s.getCellRangeByName("%s11" % column).setFormula("=BIVNORMDIST(D$10:H$10;1;-0.5)")
+        s.getCellRangeByName("%s12" % column).setFormula("=NORM.S.DIST(D$10:H$10;1)")
+    document.calculateAll()
+    for row in range(1, 8):
+        theirs = s.getCellRangeByName("C%d" % row)
+        for column, f in (("B", lambda x: NATIVE["NORM_CDF"](x)), ("E", lambda x: NATIVE["BVN_CDF"](x, 0.5, 0.25)),
+                          ("F", lambda x: NATIVE["ALNORM"](x, 0))):
+            ours = s.getCellRangeByName("%s%d" % (column, row))
+            assert ours.getError() == theirs.getError(), (column, row)
+            if row <= 5:
+                assert theirs.getError() == 0 and bits(ours.getValue()) == bits(f(xs[row - 1])), (column, row)
+    assert s.getCellRangeByName("B7").getError() == VALUE
+    for i, column in enumerate("CDEFGHI"):
+        theirs, ours = (s.getCellRangeByName("%s%d" % (column, row)) for row in (12, 11))
+        assert ours.getError() == theirs.getError(), column
+        if column in "DEFGH":
+            assert bits(ours.getValue()) == bits(NATIVE["BIVNOR"](-xs[i - 1], -1.0, -0.5)), column
+    assert s.getCellRangeByName("C11").getError() == VALUE
+
+
+def test_a_whole_column_and_a_range_selector(sheet):
+    """A whole column in an array formula's SUMPRODUCT gives the built-in's
+    sum (its empty cells are 0).  A selector given as a range of more than
+    one cell has no one value (Calc passes the whole range): #VALUE!, and
+    a range of one cell is that cell."""
+    document, s = sheet
+    s.getCellRangeByName("A1:A3").setDataArray(((0.5,), (-1.0,), (2.0,)))
+    s.getCellRangeByName("B1").setArrayFormula("=SUMPRODUCT(NORM_CDF(A:A))")
+    s.getCellRangeByName("B2").setFormula("=SUMPRODUCT(NORM.S.DIST(A:A;1))")
+    s.getCellRangeByName("B3").setFormula("=SUMPRODUCT(NORM_CDF(A1:A3))")
+    s.getCellRangeByName("C1").setFormula("=ALNORM(1;A1:A2)")
+    s.getCellRangeByName("C2").setFormula("=ALNORM(1;D1:D1)")
+    s.getCellRangeByName("D1").setValue(0.0)
+    s.getCellRangeByName("E1:E3").setArrayFormula("=ALNORM(A1:A3;0)")
+    document.calculateAll()
+    total, builtin = (s.getCellRangeByName(c).getValue() for c in ("B1", "B2"))
+    assert s.getCellRangeByName("B1").getError() == 0
+    assert abs(total - builtin) <= 1e-9 and total > 2 ** 19
+    # Outside an array formula Calc hands an add-in's number arguments no
+    # array, even inside SUMPRODUCT: the range meets the formula's row.
+    assert bits(s.getCellRangeByName("B3").getValue()) == bits(NATIVE["NORM_CDF"](2.0))
+    assert s.getCellRangeByName("C1").getError() == VALUE
+    assert bits(s.getCellRangeByName("C2").getValue()) == bits(NATIVE["ALNORM"](1.0, 0))
+    assert [bits(v) for v in column_values(s, "E", 3)] == [bits(NATIVE["ALNORM"](x, 0)) for x in (0.5, -1.0, 2.0)]
 
 
 def test_the_function_wizard_lists_every_function_and_alnorms_selector_as_optional(office):
