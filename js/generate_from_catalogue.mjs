@@ -1,16 +1,16 @@
 // Writes the package's sources that list the library's functions, from
 // the catalogue (src/catalogue/functions.json):
-//   node generate_from_catalogue.mjs CATALOGUE MODULE_IN MODULE_OUT ASYNC_IN ASYNC_OUT [IN OUT]...
-// MODULE_IN is quorvanta.js after CMake's configure step: the accurate
-// family's scalar and array functions are written where it marks them.
-// ASYNC_IN is quorvanta-async-core.js: NAMES, the functions a worker runs,
-// is written where it marks it.  Each further IN gets what it marks: the
+//   node generate_from_catalogue.mjs CATALOGUE [IN OUT]...
+// Each IN gets what it marks: quorvanta-accurate-functions.js the accurate
+// family's scalar and array functions, quorvanta-accurate.js (after
+// CMake's configure step) their names as its exports,
+// quorvanta-async-core.js NAMES, the functions a worker runs, the
 // asynchronous API's entry points the names as their named exports, the
 // declarations (quorvanta.d.ts, quorvanta-async.d.ts) the accurate
 // family's declarations and every function's asynchronous export.
 import { readFileSync, writeFileSync } from "node:fs";
 
-const [catalogueFile, moduleIn, moduleOut, asyncIn, asyncOut, ...entries] = process.argv.slice(2);
+const [catalogueFile, ...entries] = process.argv.slice(2);
 const { functions } = JSON.parse(readFileSync(catalogueFile, "utf8"));
 const arities = { unary: 1, binary: 2, ternary: 3, quinary: 5 };
 
@@ -31,51 +31,49 @@ function write(file, text) {
 
 const accurate = functions.filter((f) => f.family === "accurate" && f.js !== null &&
   (f.shape in arities || f.shape === "gradient"));
+// Each function and its array form as methods of the object that
+// accurateFunctions(loader) returns.
 const code = accurate.map((f) => {
-  if (f.shape === "gradient") {
-    const names = f.arguments.map(([name]) => name);
-    const list = names.join(", ");
-    const checks = names.map((name) => `  requireNumber(${name}, "${name}");`).join("\n");
-    return `/** ${f.summary} A Float64Array of the three components. */
-export function ${f.js}(${list}) {
-${checks}
-  const view = buffers();
-  view.first[0] = ${names[0]};
-  view.second[0] = ${names[1]};
-  view.third[0] = ${names[2]};
-  wasm.${f.name}_chunk(1);
-  return Float64Array.of(view.out[0], view.fourth[0], view.fifth[0]);
-}
-
-/** ${f.js} over arrays of one length; the result, three components a point one after the other, in out (a Float64Array of three times the length) or a new one. */
-export function ${f.js}Array(${list}, out) {
-  return chunked(wasm.${f.name}_chunk, ${JSON.stringify(names)}, [${list}], out, 3);
-}
-`;
-  }
   const names = f.arguments.map(([name]) => name);
   const list = names.join(", ");
-  const checks = names.map((name) => `  requireNumber(${name}, "${name}");`).join("\n");
-  return `/** ${f.summary} */
-export function ${f.js}(${list}) {
+  const checks = names.map((name) => `      requireNumber(${name}, "${name}");`).join("\n");
+  if (f.shape === "gradient") {
+    return `    /** ${f.summary} A Float64Array of the three components. */
+    ${f.js}(${list}) {
 ${checks}
-  return wasm.${f.symbol}(${list});
-}
+      const run = loader.wasm.${f.name}_chunk;
+      const view = loader.buffers();
+      view.first[0] = ${names[0]};
+      view.second[0] = ${names[1]};
+      view.third[0] = ${names[2]};
+      run(1);
+      return Float64Array.of(view.out[0], view.fourth[0], view.fifth[0]);
+    },
 
-/** ${f.js} over arrays (Float64Arrays, arrays of numbers or numbers) of one length; the result in out (a Float64Array) or a new one. */
-export function ${f.js}Array(${list}, out) {
-  return chunked(wasm.${f.name}_chunk, ${JSON.stringify(names)}, [${list}], out);
-}
+    /** ${f.js} over arrays of one length; the result, three components a point one after the other, in out (a Float64Array of three times the length) or a new one. */
+    ${f.js}Array(${list}, out) {
+      return loader.chunked(loader.wasm.${f.name}_chunk, ${JSON.stringify(names)}, [${list}], out, 3);
+    },
+`;
+  }
+  return `    /** ${f.summary} */
+    ${f.js}(${list}) {
+${checks}
+      return loader.wasm.${f.symbol}(${list});
+    },
+
+    /** ${f.js} over arrays (Float64Arrays, arrays of numbers or numbers) of one length; the result in out (a Float64Array) or a new one. */
+    ${f.js}Array(${list}, out) {
+      return loader.chunked(loader.wasm.${f.name}_chunk, ${JSON.stringify(names)}, [${list}], out);
+    },
 `;
 }).join("\n");
-const marker = "/* The accurate family's functions, from the catalogue: */\n";
-write(moduleOut, replaceMarker(readFileSync(moduleIn, "utf8"), marker, code, moduleIn));
+const accurateNames = accurate.flatMap((f) => [f.js, f.js + "Array"]);
 
 // Every function with a JavaScript name, then their array forms.
 const module = functions.filter((f) => f.js !== null);
 const names = [...module.map((f) => f.js), ...module.filter((f) => f.shape !== "by_reference").map((f) => f.js + "Array")];
 const namesLine = `export const NAMES = ${JSON.stringify(names)};`;
-write(asyncOut, replaceMarker(readFileSync(asyncIn, "utf8"), "export const NAMES = CATALOGUE_NAMES;", namesLine, asyncIn));
 // The declarations of the accurate family's functions, and their
 // asynchronous forms.
 const declared = accurate.map((f) => {
@@ -105,6 +103,9 @@ const asyncMembers = accurate.map((f) => {
 const asyncExports = [...names, "terminate"].map((name) => `${name}: Async["${name}"]`);
 const asyncExportLines = "export declare const " + asyncExports.join(",\n  ") + ";\n";
 const markers = [
+  ["/* The accurate family's functions, from the catalogue: */\n", code],
+  ["ACCURATE_NAMES", accurateNames.join(", ")],
+  ["export const NAMES = CATALOGUE_NAMES;", namesLine],
   ["CATALOGUE_EXPORTS", names.join(", ")],
   ["/* The accurate family, each function and its array form, from the catalogue: */\n", declared],
   ["  /* the accurate family's functions and array forms, from the catalogue */\n", asyncMembers],

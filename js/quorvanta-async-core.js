@@ -9,10 +9,13 @@
 //
 // makeAsync(startWorker) takes a function that starts a worker and returns
 // { post, onMessage, onError, terminate, idle }: quorvanta-async.js makes
-// Web Workers, quorvanta-async-node.js Node's worker threads.
-// The functions a worker runs (every function of the catalogue with a
-// JavaScript name, and its array form), written at build time.
-export const NAMES = CATALOGUE_NAMES;
+// Web Workers, quorvanta-async-node.js Node's worker threads.  Each worker
+// is first sent the modules this thread compiled (a worker can be sent a
+// WebAssembly.Module), so it carries no copy of its own.
+import { ready, wasmModule } from "./quorvanta.js";
+import { accurateWasmModule } from "./quorvanta-accurate.js";
+
+import { NAMES } from "./quorvanta-names.js";
 
 export function makeAsync(startWorker) {
   let worker = null;
@@ -21,6 +24,9 @@ export function makeAsync(startWorker) {
 
   function start() {
     worker = startWorker();
+    const started = worker;
+    ready.then(() => started.post({ modules: { module: wasmModule(), accurate: accurateWasmModule() } }),
+      (error) => started.post({ failure: error?.message ?? String(error) }));
     worker.onMessage((reply) => {
       const request = pending.get(reply.id);
       if (!request) return;

@@ -3,7 +3,7 @@ import { parentPort } from "node:worker_threads";
 
 import { handle } from "./quorvanta-worker.js";
 
-parentPort.on("message", async (request) => {
-  const [reply, transfer] = await handle(request);
-  parentPort.postMessage(reply, transfer);
+parentPort.on("message", async (message) => {
+  const reply = await handle(message);
+  if (reply) parentPort.postMessage(...reply);
 });

@@ -1,19 +1,44 @@
 // The worker's side of quorvanta/async: runs the package's functions on
 // the requests it is sent, one at a time, and sends back each result (an
-// array's buffer is transferred, not copied).  Started as a module Web
-// Worker by quorvanta-async.js; quorvanta-worker-node.js starts it in
-// Node's worker_threads.
-import * as quorvanta from "./quorvanta.js";
-import { NAMES } from "./quorvanta-async-core.js";
+// array's buffer is transferred, not copied).  It embeds no WebAssembly:
+// its first message is the main thread's compiled modules ({ modules:
+// { module, accurate } }, or { failure } where they could not start), so a
+// bundle holds one copy of each.  Started as a module Web Worker by
+// quorvanta-async.js; quorvanta-worker-node.js starts it in Node's
+// worker_threads.
+import { Loader } from "./quorvanta-shared.js";
+import { moduleFunctions } from "./quorvanta-module.js";
+import { accurateFunctions } from "./quorvanta-accurate-functions.js";
+import { NAMES } from "./quorvanta-names.js";
 
 const allowed = new Set(NAMES);
+const module = new Loader("quorvanta.wasm", "the WebAssembly module");
+const accurate = new Loader("quorvanta-accurate.wasm", "the accurate family's WebAssembly module");
+const functions = { ...moduleFunctions(module), ...accurateFunctions(accurate) };
 
-// The reply to one request { id, name, args }, and what it transfers.
-export async function handle({ id, name, args }) {
+let arrived;
+const started = new Promise((resolve, reject) => { arrived = { resolve, reject }; });
+started.catch(() => {});
+
+// The reply to one request { id, name, args }, and what it transfers; the
+// modules' message has none.
+export async function handle(message) {
+  if (message.modules || message.failure) {
+    try {
+      if (message.failure) throw new Error(message.failure);
+      module.startSync(message.modules.module);
+      accurate.startSync(message.modules.accurate);
+      arrived.resolve();
+    } catch (error) {
+      arrived.reject(error);
+    }
+    return null;
+  }
+  const { id, name, args } = message;
   try {
     if (!allowed.has(name)) throw new TypeError(`quorvanta: no function ${name}`);
-    await quorvanta.ready;
-    const result = quorvanta[name](...args);
+    await started;
+    const result = functions[name](...args);
     return [{ id, result }, ArrayBuffer.isView(result) ? [result.buffer] : []];
   } catch (error) {
     return [{ id, error: { name: error?.name ?? "Error", message: error?.message ?? String(error) } }, []];
@@ -22,7 +47,7 @@ export async function handle({ id, name, args }) {
 
 if (typeof WorkerGlobalScope === "function" && globalThis instanceof WorkerGlobalScope) {
   globalThis.addEventListener("message", async (event) => {
-    const [reply, transfer] = await handle(event.data);
-    globalThis.postMessage(reply, transfer);
+    const reply = await handle(event.data);
+    if (reply) globalThis.postMessage(...reply);
   });
 }

@@ -3,12 +3,20 @@ export type Numbers = Float64Array | ArrayLike<number> | number;
 /** An array function's out: any Float64Array, which is returned as it is. */
 export type Out = Float64Array<ArrayBufferLike>;
 
-/** Resolves once the WebAssembly module is ready (at once where it was compiled on import); rejects with the reason it could not start. */
+/** Resolves once the WebAssembly modules are ready (at once where they were compiled on import): the module family's and, where a bundle holds it, the accurate family's; rejects with the reason one could not start. */
 export declare const ready: Promise<void>;
-/** Starts the module from the embedded copy (no argument), a URL, a Response or the bytes of quorvanta.wasm; may be retried after a failure. */
+/** Starts the module family from the embedded copy (no argument), a URL, a Response or the bytes of quorvanta.wasm; may be retried after a failure. */
 export declare function init(source?: string | URL | Response | ArrayBuffer | ArrayBufferView | null): Promise<void>;
-/** Starts the module from the bytes of quorvanta.wasm, synchronously. */
+/** Starts the module family from the bytes of quorvanta.wasm, synchronously. */
 export declare function initSync(bytes: ArrayBuffer | ArrayBufferView): void;
+/** Starts the accurate family from the embedded copy (no argument), a URL, a Response or the bytes of quorvanta-accurate.wasm; may be retried after a failure. */
+export declare function initAccurate(source?: string | URL | Response | ArrayBuffer | ArrayBufferView | null): Promise<void>;
+/** Starts the accurate family from the bytes of quorvanta-accurate.wasm, synchronously. */
+export declare function initAccurateSync(bytes: ArrayBuffer | ArrayBufferView): void;
+/** The compiled quorvanta.wasm the module family runs (which a worker can be sent), or null before it has started. */
+export declare function wasmModule(): WebAssembly.Module | null;
+/** The compiled quorvanta-accurate.wasm the accurate family runs, or null before it has started. */
+export declare function accurateWasmModule(): WebAssembly.Module | null;
 /** The package's version, the library's. */
 export declare const version: string;
 

@@ -11,6 +11,7 @@ import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "nod
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
+import { gzipSync } from "node:zlib";
 
 import { bivnor, alnorm, bitPattern } from "quorvanta";
 import { chromium, evaluate, serve, servedBrowser, waitFor } from "./browser.mjs";
@@ -123,6 +124,68 @@ test("Vite's default build computes the table's bits in Chromium", { skip }, asy
   }
 });
 
+// A Vite project of one page, built with the default settings: its
+// files, each script's text, and the gzipped size of all of them.
+function viteBuild(name, main) {
+  const project = join(work, name);
+  mkdirSync(project, { recursive: true });
+  writeFileSync(join(project, "index.html"),
+    '<!doctype html><title>t</title><script type="module" src="./main.js"></script>');
+  writeFileSync(join(project, "main.js"), main);
+  tool("vite", ["build", "--logLevel", "warn"], project);
+  const assets = join(project, "dist", "assets");
+  const scripts = Object.fromEntries(readdirSync(assets).filter((f) => f.endsWith(".js"))
+    .map((f) => [f, readFileSync(join(assets, f), "utf8")]));
+  const gzipped = Object.values(scripts).reduce((sum, text) => sum + gzipSync(text, { level: 9 }).length, 0);
+  return { dist: join(project, "dist"), scripts, gzipped };
+}
+
+// The base64 of a WebAssembly module starts with that of "\0asm".
+const MODULES = /AGFzbQ/g;
+const count = (text, pattern) => (text.match(pattern) ?? []).length;
+
+async function runServed(dist, expression) {
+  const site = await serve(dist);
+  try {
+    page.errors.length = 0;
+    await page.send("Page.navigate", { url: `http://127.0.0.1:${site.address().port}/index.html` });
+    await waitFor(page, "typeof globalThis.quorvantaRun === 'function'", `${dist} to load`);
+    const result = await evaluate(page, expression);
+    assert.deepEqual(page.errors, [], `${dist}: page errors`);
+    return result;
+  } finally {
+    site.closeAllConnections();
+    site.close();
+  }
+}
+
+test("a bundle that imports only bivnor and alnorm holds the module family alone, in at most 40 kB gzipped", { skip },
+  async () => {
+    const { dist, scripts, gzipped } = viteBuild("vite-module-only", `import { bivnor, alnorm } from "quorvanta";
+globalThis.quorvantaRun = () => [bivnor(1, 1, 0.5), alnorm(1), alnorm(-2, 0)];
+`);
+    const code = Object.values(scripts).join("\n");
+    assert.equal(count(code, MODULES), 1, "one WebAssembly module, the module family's");
+    assert.doesNotMatch(code, /\bnormCdf\b|initAccurate/, "no accurate family");
+    assert.ok(gzipped <= 40 * 1024, `the bundle is ${gzipped} bytes gzipped`);
+    assert.deepEqual(await runServed(dist, "quorvantaRun()"), [bivnor(1, 1, 0.5), alnorm(1), alnorm(-2, 0)]);
+  });
+
+test("a bundle that runs both families in the worker holds one copy of each module, none in the worker", { skip },
+  async () => {
+    const { dist, scripts } = viteBuild("vite-async", `import { bivnor, normCdf, bvnCdfArray } from "quorvanta/async";
+globalThis.quorvantaRun = async () => [await bivnor(1, 1, 0.5), await normCdf(-30),
+  Array.from(await bvnCdfArray([0, 1], [0, -1], 0.5))];
+`);
+    const workers = Object.keys(scripts).filter((f) => f.includes("worker"));
+    assert.equal(workers.length, 1, `the worker's chunk among ${Object.keys(scripts)}`);
+    assert.equal(count(scripts[workers[0]], MODULES), 0, "the worker embeds no module");
+    assert.equal(count(Object.values(scripts).join("\n"), MODULES), 2, "each family's module once");
+    const { normCdf, bvnCdfArray } = await import("quorvanta");
+    assert.deepEqual(await runServed(dist, "quorvantaRun()"),
+      [bivnor(1, 1, 0.5), normCdf(-30), Array.from(bvnCdfArray([0, 1], [0, -1], 0.5))]);
+  });
+
 test("the declarations pass TypeScript's strict checks in every module resolution mode", { skip: !tools && skip }, () => {
   const project = join(work, "types");
   mkdirSync(project, { recursive: true });
@@ -183,7 +246,8 @@ test("the CommonJS entry is the ES module's code: the same exports and bits; nei
   assert.equal(p, esm.bivnor(1, 1, 0.5));
   assert.equal(tail, esm.alnorm(-6, 0));
   const root = dirname(fileURLToPath(import.meta.resolve("quorvanta")));
-  for (const entry of ["quorvanta.js", "quorvanta.cjs"]) {
+  for (const entry of ["quorvanta.js", "quorvanta-accurate.js", "quorvanta-shared.js", "quorvanta-module.js",
+    "quorvanta-accurate-functions.js", "quorvanta.cjs"]) {
     const code = readFileSync(join(root, entry), "utf8");
     assert.doesNotMatch(code, /from\s*["']node:|(?:import|require)\(\s*["']node:|import\.meta/, entry);
   }
