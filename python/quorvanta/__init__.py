@@ -22,14 +22,15 @@ rounded ``norm_cdf`` (also ``ndtr``), ``norm_sf``, ``norm_logcdf`` (also
     >>> quorvanta.norm_sf(10.0)              # relative accuracy in the tail
     7.619853024160525e-24
 
-Cost per element, one thread, on this project's x86-64 machine: ``alnorm``
-about 0.03 microseconds, ``bivnor`` about 0.2 (0.12 with the batch kernel on
-long arrays; a correlation a few units from +-1/sqrt(2) with a large limit
-can take 0.2 s), ``norm_cdf``, ``norm_sf`` and ``norm_logcdf`` about 0.1,
-``norm_pdf`` 0.05, ``norm_ppf`` 0.2, ``bvn_pdf`` 0.1, the bivariate accurate
-probabilities about 3 (4 for their logarithms), the gradients of the
-logarithms about 3 (that of Phi2 0.4),
-``owens_t`` about 1.6, and ``bvn_rect`` about 35 on rectangles of side 0.5.
+Cost per element, one thread, on this project's x86-64 machine (with
+AVX-512): ``alnorm`` about 0.02 microseconds, ``bivnor`` about 0.2 (0.09 with
+the batch kernel on long arrays; a correlation a few units from
++-1/sqrt(2) with a large limit can take 0.2 s), ``norm_cdf`` and
+``norm_sf`` 0.03, ``norm_logcdf`` 0.07, ``norm_pdf`` 0.03, ``norm_ppf``
+0.2, ``bvn_pdf`` 0.1, the bivariate accurate probabilities about 1 (1.2 for
+their logarithms), the gradients of the logarithms about 1.2 (that of Phi2
+0.4), ``owens_t`` about 1.6, and ``bvn_rect`` about 26 on rectangles of
+side 0.5.
 
 The functions are the Quorvanta library's own, compiled into this package:
 every result is bit for bit the value of the shared library's exports for the
@@ -146,7 +147,7 @@ def bivnor(h, k, r, out=None, *, threads=1, **keywords):
 
     Scalars in give a Python float back; otherwise a float64 array.
 
-    Cost: about 0.2 microseconds an element (0.12 on long arrays, with the
+    Cost: about 0.2 microseconds an element (0.09 on long arrays, with the
     batch kernel); a correlation a few units from +-1/sqrt(2) with a large
     limit can take 0.2 s.
     """
@@ -242,7 +243,7 @@ def norm_cdf(x, out=None, *, threads=1, **keywords):
     x: a number or an array-like (broadcast, cast to float64 as numpy does;
     dask arrays give a dask array).  out and threads as for bivnor.
 
-    Cost: about 0.1 microseconds an element.
+    Cost: about 0.03 microseconds an element.
     """
     if keywords or type(out) is tuple:
         return _with_keywords(_ufuncs.norm_cdf, (x,), out, threads, keywords)
@@ -255,7 +256,7 @@ def norm_sf(x, out=None, *, threads=1, **keywords):
     Unlike 1 - norm_cdf(x) it keeps its relative accuracy in the upper tail:
     norm_sf(10) = 7.619853024160525e-24.  Arguments as for norm_cdf.
 
-    Cost: about 0.1 microseconds an element.
+    Cost: about 0.03 microseconds an element.
     """
     if keywords or type(out) is tuple:
         return _with_keywords(_ufuncs.norm_sf, (x,), out, threads, keywords)
@@ -270,7 +271,7 @@ def norm_logcdf(x, out=None, *, threads=1, **keywords):
     at -inf, -0.0 above 38.62, 0.0 at +inf.  ``log_ndtr`` is another name.
     Arguments as for norm_cdf.
 
-    Cost: about 0.1 microseconds an element.
+    Cost: about 0.07 microseconds an element.
     """
     if keywords or type(out) is tuple:
         return _with_keywords(_ufuncs.norm_logcdf, (x,), out, threads, keywords)
@@ -281,7 +282,7 @@ def norm_pdf(x, out=None, *, threads=1, **keywords):
     """The standard normal density exp(-x^2/2) / sqrt(2 pi), correctly
     rounded (``scipy.stats.norm.pdf``).  Arguments as for norm_cdf.
 
-    Cost: about 0.05 microseconds an element.
+    Cost: about 0.03 microseconds an element.
     """
     if keywords or type(out) is tuple:
         return _with_keywords(_ufuncs.norm_pdf, (x,), out, threads, keywords)
@@ -383,8 +384,9 @@ def bvn_cdf(x, y, rho, out=None, *, threads=1, **keywords):
     limits give the univariate values exactly; rho = +-1 the degenerate
     distributions.  Arguments broadcast as for bivnor; out and threads too.
 
-    Cost: about 3 microseconds an element (7 to 9 times Genz's method, which
-    has no relative accuracy in the tails).
+    Cost: about 1 microsecond an element: 2.6 to 3.4 times Genz's method
+    (which has no relative accuracy in the tails) where the processor has
+    AVX2 or AVX-512, about 5 times without (Windows' DLL, other processors).
     """
     return _accurate_bivariate(bvn_cdf, _ufuncs.bvn_cdf, (x, y, rho), out, threads, keywords)
 
@@ -497,7 +499,7 @@ def bvn_logcdf_gradient(x, y, rho, out=None, *, threads=1):
     (-40, 0, 0.5), where Phi2 is 1e-350, the x-component is 40.02); NaN
     where Phi2 is 0.  Arguments and result as for bvn_cdf_gradient.
 
-    Cost: about the cost of bvn_cdf, 3 microseconds an element.
+    Cost: about the cost of bvn_logcdf, 1.2 microseconds an element.
     """
     return _gradient(bvn_logcdf_gradient, _ufuncs.bvn_logcdf_gradient, (x, y, rho), out, threads)
 
