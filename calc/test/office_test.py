@@ -324,6 +324,8 @@ def test_a_whole_column_and_a_range_selector(sheet):
     s.getCellRangeByName("B1").setArrayFormula("=SUMPRODUCT(NORM_CDF(A:A))")
     s.getCellRangeByName("B2").setFormula("=SUMPRODUCT(NORM.S.DIST(A:A;1))")
     s.getCellRangeByName("B3").setFormula("=SUMPRODUCT(NORM_CDF(A1:A3))")
+    s.getCellRangeByName("F3").setFormula("=SUMPRODUCT(EFFECT_ADD(A1:A3;4))")  # Calc's own add-in
+    s.getCellRangeByName("G3").setFormula("=EFFECT_ADD(A3;4)")
     s.getCellRangeByName("C1").setFormula("=ALNORM(1;A1:A2)")
     s.getCellRangeByName("C2").setFormula("=ALNORM(1;D1:D1)")
     s.getCellRangeByName("D1").setValue(0.0)
@@ -333,8 +335,10 @@ def test_a_whole_column_and_a_range_selector(sheet):
     assert s.getCellRangeByName("B1").getError() == 0
     assert abs(total - builtin) <= 1e-9 and total > 2 ** 19
     # Outside an array formula Calc hands an add-in's number arguments no
-    # array, even inside SUMPRODUCT: the range meets the formula's row.
+    # array, even inside SUMPRODUCT: the range meets the formula's row, as
+    # for the office's own Analysis add-in.
     assert bits(s.getCellRangeByName("B3").getValue()) == bits(NATIVE["NORM_CDF"](2.0))
+    assert s.getCellRangeByName("F3").getValue() == s.getCellRangeByName("G3").getValue()
     assert s.getCellRangeByName("C1").getError() == VALUE
     assert bits(s.getCellRangeByName("C2").getValue()) == bits(NATIVE["ALNORM"](1.0, 0))
     assert [bits(v) for v in column_values(s, "E", 3)] == [bits(NATIVE["ALNORM"](x, 0)) for x in (0.5, -1.0, 2.0)]
