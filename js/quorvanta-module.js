@@ -6,27 +6,6 @@ import { apartFrom, doubles, lengthOf, outputArray, requireNumber, selectorOf, s
   from "./quorvanta-shared.js";
 
 export function moduleFunctions(loader) {
-  function bivariateArray(chunk, names, a, b, c, out) {
-    const run = loader.wasm[chunk];
-    const n = lengthOf([a, b, c]);
-    a = doubles(a, names[0], n);
-    b = doubles(b, names[1], n);
-    c = doubles(c, names[2], n);
-    const result = outputArray(out, n);
-    [a, b, c] = [a, b, c].map((input) => apartFrom(input, result));
-    const view = loader.buffers();
-    const size = loader.chunk;
-    for (let start = 0; start < n; start += size) {
-      const end = Math.min(start + size, n);
-      view.first.set(a.subarray(start, end));
-      view.second.set(b.subarray(start, end));
-      view.third.set(c.subarray(start, end));
-      run(end - start);
-      result.set(view.out.subarray(0, end - start), start);
-    }
-    return result;
-  }
-
   return {
     /** P(X > h, Y > k) for standard normal X, Y with correlation r; exactly -1 when |r| > 1. */
     bivnor(h, k, r) {
@@ -56,12 +35,12 @@ export function moduleFunctions(loader) {
 
     /** bivnor over equal-length Float64Arrays; the result in out (a Float64Array) or a new one. */
     bivnorArray(h, k, r, out) {
-      return bivariateArray("bivnor_chunk", ["h", "k", "r"], h, k, r, out);
+      return loader.chunked(loader.wasm.bivnor_chunk, ["h", "k", "r"], [h, k, r], out);
     },
 
     /** bivnormCdf over equal-length Float64Arrays. */
     bivnormCdfArray(x, y, r, out) {
-      return bivariateArray("lower_chunk", ["x", "y", "r"], x, y, r, out);
+      return loader.chunked(loader.wasm.lower_chunk, ["x", "y", "r"], [x, y, r], out);
     },
 
     /** alnorm over a Float64Array x and an Int32Array of selectors of the same length. */
