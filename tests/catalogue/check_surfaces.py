@@ -63,7 +63,8 @@ def main():
     # accurate family's written by the build where the sources mark them.
     js = {f["js"] for f in functions if f["js"] and f["family"] == "module"}
     js_arrays = {name + "Array" for name in js if name != "fastbivnor"}
-    helpers = {"init", "initSync", "bitPattern", "shortestDecimal"}
+    helpers = {"init", "initSync", "initAccurate", "initAccurateSync", "wasmModule", "accurateWasmModule",
+               "bitPattern", "shortestDecimal"}
     declarations = read("js/quorvanta.d.ts")
     compare("js/quorvanta.d.ts", js | js_arrays,
             declared(r"^export declare function (\w+)", declarations) - helpers)
