@@ -33,10 +33,14 @@ export function base64Bytes(text) {
   return bytes;
 }
 
-/** One WebAssembly module of the package and its instance: `file` is its
- * name in the package, `family` how errors name it. */
+// Each family's module: its file in the package, and how errors name it.
+export const MODULE = { file: "quorvanta.wasm", family: "the WebAssembly module" };
+export const ACCURATE = { file: "quorvanta-accurate.wasm", family: "the accurate family's WebAssembly module" };
+
+/** One WebAssembly module of the package (MODULE or ACCURATE) and its
+ * instance. */
 export class Loader {
-  constructor(file, family) {
+  constructor({ file, family }) {
     this.file = file;
     this.family = family;
     // Until a module is instantiated every call throws this error: why the

@@ -6,14 +6,14 @@
 // bundle holds one copy of each.  Started as a module Web Worker by
 // quorvanta-async.js; quorvanta-worker-node.js starts it in Node's
 // worker_threads.
-import { Loader } from "./quorvanta-shared.js";
+import { ACCURATE, Loader, MODULE } from "./quorvanta-shared.js";
 import { moduleFunctions } from "./quorvanta-module.js";
 import { accurateFunctions } from "./quorvanta-accurate-functions.js";
 import { NAMES } from "./quorvanta-names.js";
 
 const allowed = new Set(NAMES);
-const module = new Loader("quorvanta.wasm", "the WebAssembly module");
-const accurate = new Loader("quorvanta-accurate.wasm", "the accurate family's WebAssembly module");
+const module = new Loader(MODULE);
+const accurate = new Loader(ACCURATE);
 const functions = { ...moduleFunctions(module), ...accurateFunctions(accurate) };
 
 let arrived;
